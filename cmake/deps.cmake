@@ -43,7 +43,10 @@ set_target_properties(qlm_dep_curl PROPERTIES
 # spdlog, fmt and stb are header-only; the private include folder exposes only them.
 add_library(qlm_dep_headers INTERFACE)
 target_include_directories(qlm_dep_headers SYSTEM INTERFACE "${QLM_DEPS_PREFIX}/include")
-target_compile_definitions(qlm_dep_headers INTERFACE FMT_HEADER_ONLY SPDLOG_FMT_EXTERNAL)
+# fmt's locale-dependent digit grouping ("{:L}") is fixed to none, which is what the classic
+# locale that the program never changes gives; so the C++ locale machinery stays out.
+target_compile_definitions(qlm_dep_headers INTERFACE FMT_HEADER_ONLY SPDLOG_FMT_EXTERNAL
+  FMT_STATIC_THOUSANDS_SEPARATOR=0)
 
 qlm_import_lib(qlm_dep_gtest libgtest.a)
 qlm_import_lib(qlm_dep_gmock libgmock.a)

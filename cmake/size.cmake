@@ -1,0 +1,18 @@
+# Small programs: every byte of the installer and of the uninstaller it carries is downloaded
+# by every user before anything is installed (scripts/size-report measures them).
+#
+# Release code is optimised for size, each function and object in a section of its own so
+# that the linker drops what nothing calls, and the programs carry no symbols. The hot paths
+# (payload decoding, image decoding and blending) keep the speed optimisation they had:
+#
+#   qlm_speed_sources(<source>...)   compiles the listed files of the current folder with -O3
+
+set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
+add_compile_options(-ffunction-sections -fdata-sections)
+add_link_options(-Wl,--gc-sections "$<$<CONFIG:Release>:-s>")
+
+function(qlm_speed_sources)
+  set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS
+    "$<$<CONFIG:Release>:-O3>")
+endfunction()
