@@ -3,9 +3,11 @@
 #
 # Release code is optimised for size, each function and object in a section of its own so
 # that the linker drops what nothing calls, and the programs carry no symbols. The hot paths
-# (payload decoding, image decoding and blending) keep the speed optimisation they had:
+# (payload decoding, image decoding, blending and rasterising) are optimised for speed, at the
+# level the LZMA SDK's decoder is built with (-O2: under Wine and the emulator it decoded the
+# skin's images as fast as -O3, in less code, where -Os took a third longer):
 #
-#   qlm_speed_sources(<source>...)   compiles the listed files of the current folder with -O3
+#   qlm_speed_sources(<source>...)   compiles the listed files of the current folder with -O2
 
 set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG")
 set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
@@ -14,5 +16,5 @@ add_link_options(-Wl,--gc-sections "$<$<CONFIG:Release>:-s>")
 
 function(qlm_speed_sources)
   set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS
-    "$<$<CONFIG:Release>:-O3>")
+    "$<$<CONFIG:Release>:-O2>")
 endfunction()
