@@ -43,6 +43,7 @@ local FindNextFileW = import(kernel32, "FindNextFileW", "bool")
 local FindClose = import(kernel32, "FindClose", "bool")
 local GetFullPathNameW = import(kernel32, "GetFullPathNameW", "uint")
 local CompareStringOrdinal = import(kernel32, "CompareStringOrdinal", "int")
+local GetCurrentProcessId = import(kernel32, "GetCurrentProcessId", "uint")
 local RegOpenKeyExW = import(advapi32, "RegOpenKeyExW", "int")
 local RegQueryInfoKeyW = import(advapi32, "RegQueryInfoKeyW", "int")
 local RegQueryValueExW = import(advapi32, "RegQueryValueExW", "int")
@@ -339,10 +340,14 @@ function Record:Extract(resource, destination, onCreateError)
   end
   local ok = Lua_UnCompress7z(resource, destination, false,
                               function(path) note_file(self, path) end, on_create_error)
-  -- Folders of the archive that hold no file reach no callback: they are found by looking.
+  -- Folders of the archive that hold no file reach no callback: they are found by looking,
+  -- and noted parents first, so that the removal, going backwards, meets children first.
+  local found = {}
   for id, path in pairs(folders_below(self.folder)) do
-    if not self.existing[id] then note_folder(self, path) end
+    if not self.existing[id] then found[#found + 1] = path end
   end
+  table.sort(found, function(a, b) return a:lower() < b:lower() end)
+  for _, path in ipairs(found) do note_folder(self, path) end
   self.existing = folders_below(self.folder)
   if not ok then
     error("qlmsetup: cannot extract the payload resource '" .. tostring(resource) .. "' into " ..
@@ -452,9 +457,11 @@ end
 
 -- Processes -----------------------------------------------------------------------------------
 
--- The executable names among the files a record names.
+-- The executable names among the files a record names, but for the name of the program that
+-- runs the script: the uninstaller's copy carries the name of the original, which waits for it.
 local function recorded_programs(entries)
-  local names, seen = {}, {}
+  local own = (Lua_GetModuleFileName() or ""):match("([^\\/]+)$") or ""
+  local names, seen = {}, { [own:lower()] = true }
   for _, entry in ipairs(entries) do
     if entry[1] == "file" then
       local name = entry[2]:match("([^\\/]+)$")
@@ -471,8 +478,9 @@ local read_record
 
 --- Ends every running program whose image file lies inside `folder`, among those named in
 --- `names` (executable file names such as "Product.exe"; by default every program that the
---- folder's install record names). A program of the same name elsewhere is left alone.
---- Returns the number of processes ended.
+--- folder's install record names, but for the program that runs the script). A program of the
+--- same name elsewhere is left alone, and so is the process that runs the script. Returns the
+--- number of processes ended.
 function setup.EndProcessesIn(folder, names)
   folder = full_path(folder)
   if not names then
@@ -480,9 +488,10 @@ function setup.EndProcessesIn(folder, names)
     names = entries and recorded_programs(entries) or {}
   end
   local ended = 0
+  local self = GetCurrentProcessId()
   for _, name in ipairs(names) do
     for _, pid in ipairs({ Lua_GetProcessId(name) }) do
-      local image = pid ~= -1 and Lua_GetImagePathByPid(pid)
+      local image = pid ~= -1 and pid ~= self and Lua_GetImagePathByPid(pid)
       if image and is_inside(full_path(image), folder) then
         if not Lua_TaskKill(pid, nil) then
           error("qlmsetup: cannot end " .. image .. " (process " .. pid .. ")", 2)
