@@ -106,10 +106,6 @@ end
 
 local function parent_of(path) return path:match("^(.*)[\\/][^\\/]*$") end
 
-local function same_text(a, b)
-  return CompareStringOrdinal(wide(a), -1, wide(b), -1, 1) == 2
-end
-
 -- True when `path` lies inside `folder` (both full paths), compared without regard to case.
 local function is_inside(path, folder)
   local outer = wide(folder .. "\\")
@@ -170,9 +166,13 @@ local function read_wide_file(path)
                              0, nil)
   if handle == INVALID then return nil end
   local size = GetFileSize(handle, nil)
+  if size == INVALID then
+    CloseHandle(handle)
+    return nil
+  end
   local data = RawBuffer.New(size + 2)
   local read = RawBuffer.New(4)
-  local ok = size ~= INVALID and ReadFile(handle, data, size, read, nil)
+  local ok = ReadFile(handle, data, size, read, nil)
   CloseHandle(handle)
   if not ok or read:OffsetGetAsUInt32(0) ~= size then return nil end
   if data:OffsetGetAsUInt16(0) == 0xFEFF then return data:OffsetGetAsWString(2) end
