@@ -10,7 +10,7 @@
 std::string SourceFile(const std::string& relativePath) {
   const char* root = std::getenv("QLM_SOURCE_DIR");
   if (root == nullptr) return std::string();
-  return ReadFileBytes(Utf8ToWide(std::string(root) + "/" + relativePath));
+  return ReadFileBytes(Utf8ToWide((std::string(root) + "/" + relativePath).c_str()));
 }
 
 std::set<std::string> Captures(const std::string& text, const std::string& pattern) {
