@@ -76,12 +76,25 @@ std::wstring AnswerBoxes(DWORD installer) {
   return scriptError;
 }
 
-void EndChildren(DWORD installer) {
-  for (DWORD child : ChildProcesses(installer)) {
-    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, child);
-    if (process != nullptr) {
-      TerminateProcess(process, 1);
-      CloseHandle(process);
+// Ends every process that the installer started, and theirs. Programs that an example starts
+// without waiting (and the console hosts that Wine starts for console programs) would outlive
+// the run and keep the test runner's output open; they may appear a moment after the
+// installer ended, so the tree is walked until it stays empty.
+void EndDescendants(DWORD installer) {
+  for (int pass = 0; pass < 5; ++pass) {
+    Sleep(300);
+    std::vector<DWORD> pending = ChildProcesses(installer);
+    if (pending.empty()) return;
+    while (!pending.empty()) {
+      const DWORD pid = pending.back();
+      pending.pop_back();
+      for (DWORD child : ChildProcesses(pid)) pending.push_back(child);
+      HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+      if (process != nullptr) {
+        TerminateProcess(process, 1);
+        WaitForSingleObject(process, 5000);
+        CloseHandle(process);
+      }
     }
   }
 }
@@ -109,7 +122,7 @@ std::string RunExample(const Example& example) {
     std::wstring text = AnswerBoxes(info.dwProcessId);
     if (!text.empty()) scriptError = text;
   }
-  EndChildren(info.dwProcessId);
+  EndDescendants(info.dwProcessId);
   if (!ended) TerminateProcess(info.hProcess, 1);
   CloseHandle(info.hThread);
   CloseHandle(info.hProcess);

@@ -113,6 +113,11 @@ TEST(DocsReference, ScriptingReferenceDescribesExactlyTheRegisteredInterface) {
 TEST(DocsReference, AnnotationFileDeclaresExactlyTheRegisteredInterface) {
   const std::string annotations = SourceFile("docs/editor/qlminstaller.lua");
   ASSERT_FALSE(annotations.empty()) << "docs/editor/qlminstaller.lua not readable";
+  // The language server reads it as Lua: it must compile.
+  lua_State* L = QLMScriptEngine::Instance().State();
+  ASSERT_EQ(luaL_loadbuffer(L, annotations.data(), annotations.size(), "qlminstaller.lua"), LUA_OK)
+      << lua_tostring(L, -1);
+  lua_pop(L, 1);
   Interface engine = EngineInterface();
   ExpectSame(engine.functions, Captures(annotations, "^function (Lua_\\w+)\\("),
              "qlminstaller.lua", "installation functions");
