@@ -246,6 +246,8 @@ end
 
 local Record = {}
 Record.__index = Record
+--- The methods of every record, for scripts that add recipes of their own.
+setup.Record = Record
 
 local function append(record, fields)
   local line = table.concat(fields, "\t") .. "\r\n"

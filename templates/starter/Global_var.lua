@@ -27,21 +27,7 @@ global_licence_url = "https://example.com/my-product/licence"
 global_enable_ss_install = false
 global_ss_install = false
 
--- Registry keys (HKLM; on 64-bit Windows they land under WOW6432Node).
+-- The product's own registry key (HKLM; on 64-bit Windows it lands under WOW6432Node) and the
+-- name of its entry in the list of installed programs.
 global_product_key = "Software\\My Company\\My Product"
-global_uninstall_key = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\My Product"
-
--- The product's programs, ended before their files are replaced or removed.
-global_product_processes = { global_main_app_name }
-
--- Ends every running copy of the product's programs. Lua_KillAllTaskByName ends the first
--- process of a name, so it is repeated while one remains.
-function EndProductProcesses()
-  for _, image in ipairs(global_product_processes) do
-    local tries = 0
-    while Lua_GetProcessId(image) ~= -1 and tries < 16 do
-      Lua_KillAllTaskByName(image)
-      tries = tries + 1
-    end
-  end
-end
+global_product_id = "My Product"

@@ -1,79 +1,55 @@
 -- Install logic of the product (docs/scripting.md). The hooks run in this order:
 -- QLMSE_BeforeInit, QLMSE_BeforeInstall, QLMSE_OnInstall, QLMSE_BeforeComplete,
 -- QLMSE_AfterComplete. InstallPath holds the chosen folder from QLMSE_BeforeInstall on.
+--
+-- Everything is written through the install record of the qlmsetup library, so that the
+-- uninstaller removes exactly what this installation wrote and nothing of the user's. Each step
+-- raises a script error naming what failed, and the installation stops there.
+local setup = require "qlmsetup"
 
 local function log(format, ...)
   Lua_Logout(string.format(format, ...))
 end
 
--- A file that cannot be written (a program still running) is renamed aside, removed at the
--- next restart, and written once more.
-local function on_create_error(path, code)
-  local aside = Lua_PathYetAnotherMakeUniqueName(path .. ".old")
-  if Lua_RenameFile(path, aside) then
-    Lua_DeleteFileAfterReboot(aside)
-    return 0
-  end
-  log("cannot write %s (error %d)", path, code)
-  return 2
-end
-
-local function install_files()
-  if not Lua_CreateDirectory(InstallPath) then
-    error("cannot create the folder " .. InstallPath)
-  end
-  if not Lua_UnCompress7z("App.7z", InstallPath, false, nil, on_create_error) then
-    error("the files of " .. global_product_name .. " could not be installed in " .. InstallPath)
-  end
-  -- The uninstaller and the two chunks it runs go beside the product.
-  for _, item in ipairs({ { "EXE", "UNINSTALL.EXE", "Uninstall.exe" },
-                          { "LUA", "GLOBAL_VAR.LUAC", "Global_var.luac" },
-                          { "LUA", "UNINSTSCRIPT.LUAC", "UninstScript.luac" } }) do
-    if not Lua_ExtractResource(item[1], item[2], InstallPath .. "\\" .. item[3]) then
-      error("cannot write " .. item[3])
-    end
-  end
-  log("installed into %s", InstallPath)
-end
-
-local function register()
-  Lua_RegAdd("HKLM", global_product_key, "InstallPath", "REG_SZ", InstallPath, true)
-  Lua_RegAdd("HKLM", global_product_key, "Version", "REG_SZ", global_product_version, true)
-  local key = global_uninstall_key
-  local uninstaller = '"' .. InstallPath .. '\\Uninstall.exe"'
-  Lua_RegAdd("HKLM", key, "DisplayName", "REG_SZ", global_product_name, true)
-  Lua_RegAdd("HKLM", key, "DisplayVersion", "REG_SZ", global_product_version, true)
-  Lua_RegAdd("HKLM", key, "Publisher", "REG_SZ", global_publisher, true)
-  Lua_RegAdd("HKLM", key, "InstallLocation", "REG_SZ", InstallPath, true)
-  Lua_RegAdd("HKLM", key, "DisplayIcon", "REG_SZ", InstallPath .. "\\" .. global_main_app_name, true)
-  Lua_RegAdd("HKLM", key, "UninstallString", "REG_SZ", uninstaller, true)
-  Lua_RegAdd("HKLM", key, "QuietUninstallString", "REG_SZ", uninstaller .. " /UninstallSilent true", true)
-  Lua_RegAdd("HKLM", key, "NoModify", "REG_DWORD", 1, true)
-  if Lua_RegQuery("HKLM", key, "DisplayName") ~= global_product_name then
-    error("cannot register " .. global_product_name .. " (administrator rights?)")
-  end
-end
-
--- The start-menu shortcut always; the desktop shortcut when its box is ticked (a silent
--- installation has no boxes: DesktopShortcutChk is nil then).
-local function create_shortcuts()
-  local target = InstallPath .. "\\" .. global_main_app_name
-  Lua_RegVarByCSIDL("COMMPROGRAMS", 23)
-  Lua_CreateShortcut(target, "%COMMPROGRAMS%\\" .. global_product_name .. ".lnk")
-  if DesktopShortcutChk ~= false then
-    Lua_RegVarByCSIDL("COMMONDESKTOP", 25)
-    Lua_CreateShortcut(target, "%COMMONDESKTOP%\\" .. global_product_name .. ".lnk")
-  end
-end
-
 function QLMSE_BeforeInstall()
-  EndProductProcesses()
+  -- The window writes the chosen folder to InstallPath; the installer's own steps (the tool
+  -- programs it ends, the program the start button launches) read global_install_path.
+  global_install_path = InstallPath
 end
 
 function QLMSE_OnInstall()
-  install_files()
-  register()
-  create_shortcuts()
+  -- Copies of the product still running from this folder are ended; programs of the same
+  -- name elsewhere are not.
+  setup.EndProcessesIn(InstallPath, { global_main_app_name })
+  local record = setup.OpenRecord(InstallPath)
+  record:Extract("App.7z")
+  -- The uninstaller and the two chunks it runs go beside the product.
+  record:ExtractResource("EXE", "UNINSTALL.EXE", InstallPath .. "\\Uninstall.exe")
+  record:ExtractResource("LUA", "GLOBAL_VAR.LUAC", InstallPath .. "\\Global_var.luac")
+  record:ExtractResource("LUA", "UNINSTSCRIPT.LUAC", InstallPath .. "\\UninstScript.luac")
+
+  record:RegWrite("HKLM", global_product_key, "InstallPath", "REG_SZ", InstallPath)
+  record:RegWrite("HKLM", global_product_key, "Version", "REG_SZ", global_product_version)
+
+  -- The start-menu shortcut always; the desktop shortcut when its box is ticked (a silent
+  -- installation has no boxes: DesktopShortcutChk is nil then).
+  local target = InstallPath .. "\\" .. global_main_app_name
+  Lua_RegVarByCSIDL("COMMPROGRAMS", 23)
+  record:CreateShortcut(target, "%COMMPROGRAMS%\\" .. global_product_name .. ".lnk")
+  if DesktopShortcutChk ~= false then
+    Lua_RegVarByCSIDL("COMMONDESKTOP", 25)
+    record:CreateShortcut(target, "%COMMONDESKTOP%\\" .. global_product_name .. ".lnk")
+  end
+
+  record:RegisterProduct({
+    id = global_product_id,
+    name = global_product_name,
+    version = global_product_version,
+    publisher = global_publisher,
+    uninstaller = InstallPath .. "\\Uninstall.exe",
+    icon = target,
+  })
+  log("installed into %s", InstallPath)
 end
 
 function QLMSE_AfterComplete()

@@ -134,3 +134,51 @@ TEST(DocsReference, AnnotationFileDeclaresExactlyTheRegisteredInterface) {
 }
 
 }  // namespace
+
+namespace {
+
+// The script library as `require "qlmsetup"` gives it: "setup.<function>" for the module's
+// functions and "record:<method>" for the methods of records.
+std::set<std::string> LibraryInterface() {
+  lua_State* L = QLMScriptEngine::Instance().State();
+  std::set<std::string> names;
+  lua_getglobal(L, "require");
+  lua_pushstring(L, "qlmsetup");
+  if (lua_pcall(L, 1, 1, 0) != LUA_OK) {
+    ADD_FAILURE() << lua_tostring(L, -1);
+    lua_pop(L, 1);
+    return names;
+  }
+  for (const std::string& name : TableKeys(L, -1, false)) {
+    lua_getfield(L, -1, name.c_str());
+    if (lua_isfunction(L, -1)) names.insert("setup." + name);
+    lua_pop(L, 1);
+  }
+  lua_getfield(L, -1, "Record");
+  for (const std::string& name : TableKeys(L, -1, true)) names.insert("record:" + name);
+  lua_pop(L, 2);
+  return names;
+}
+
+TEST(DocsReference, LibraryReferenceAndAnnotationsDescribeExactlyTheLibrary) {
+  const std::set<std::string> library = LibraryInterface();
+  EXPECT_EQ(library.count("record:Extract"), 1u);
+  const std::string reference = SourceFile("docs/scripting.md");
+  ASSERT_FALSE(reference.empty());
+  ExpectSame(library, Captures(reference, "^### `((?:setup\\.|record:)\\w+)`"),
+             "docs/scripting.md", "library functions and record methods");
+
+  const std::string annotations = SourceFile("docs/editor/qlmsetup.lua");
+  ASSERT_FALSE(annotations.empty()) << "docs/editor/qlmsetup.lua not readable";
+  lua_State* L = QLMScriptEngine::Instance().State();
+  ASSERT_EQ(luaL_loadbuffer(L, annotations.data(), annotations.size(), "qlmsetup.lua"), LUA_OK)
+      << lua_tostring(L, -1);
+  lua_pop(L, 1);
+  std::set<std::string> declared = Captures(annotations, "^function (setup\\.\\w+)\\(");
+  for (const std::string& method : Captures(annotations, "^function Record:(\\w+)\\(")) {
+    declared.insert("record:" + method);
+  }
+  ExpectSame(library, declared, "qlmsetup.lua", "library functions and record methods");
+}
+
+}  // namespace

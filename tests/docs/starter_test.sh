@@ -29,7 +29,7 @@ osslsigncode verify -CAfile "$work/cert.pem" -in "$work/MyProductSetup.exe" >/de
 echo "== it installs silently into Program Files (x86)"
 product="$BUILD/wineprefix/drive_c/Program Files (x86)/My Product"
 wine_run "$work/MyProductSetup.exe" /InstallSlience true >/dev/null 2>&1 || fail "install exit code $?"
-for file in MyProduct.exe ReadMe.txt Uninstall.exe Global_var.luac UninstScript.luac; do
+for file in MyProduct.exe ReadMe.txt Uninstall.exe Global_var.luac UninstScript.luac Uninstall.rec; do
   [ -f "$product/$file" ] || fail "$file was not installed"
 done
 key='HKLM\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall\My Product'
@@ -38,10 +38,13 @@ wine_run reg query "$key" /v DisplayName 2>/dev/null | grep -q 'My Product' ||
 menu="$BUILD/wineprefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/My Product.lnk"
 [ -f "$menu" ] || fail "no start-menu shortcut"
 
-echo "== Uninstall.exe removes it"
+echo "== Uninstall.exe removes it, and only it"
+echo "the user's notes" >"$product/notes.txt"
 wine_run 'C:\Program Files (x86)\My Product\Uninstall.exe' /UninstallSilent true >/dev/null 2>&1 ||
   fail "uninstall exit code $?"
-[ ! -e "$product" ] || fail "the product folder is still there"
+[ "$(cd "$product" && find . -mindepth 1)" = "./notes.txt" ] ||
+  fail "the product folder holds more than the user's file: $(cd "$product" && find . -mindepth 1)"
+rm -rf "$product"
 [ ! -e "$menu" ] || fail "the start-menu shortcut is still there"
 if wine_run reg query "$key" >/dev/null 2>&1; then fail "the uninstall entry is still there"; fi
 echo "starter project: built, signed, installed and removed"
