@@ -130,14 +130,13 @@ enum class Kind {
   kNonInteractive,  // the same with the window-station check answering "not interactive"
 };
 
-struct Setup {
+struct Scenario {
   Kind kind = Kind::kPacked;
   bool silent = false;
-  std::string fail;         // QLM_EXIT_FAIL
+  const char* fail = "";  // QLM_EXIT_FAIL
   bool installScript = true;
   bool otherInstaller = false;
   Drive drive = Drive::kNothing;
-  const wchar_t* box = nullptr;  // the caption of the box the run shows, if any
 };
 
 struct Outcome {
@@ -182,7 +181,7 @@ std::wstring LayOutProgram(const TempFolder& root, const std::wstring& program, 
   return setup;
 }
 
-Outcome Run(const Setup& setup) {
+Outcome RunScenario(const Scenario& setup) {
   TempFolder root(L"qlmexit");
   const std::wstring target = root / L"Product";
   CreateDirectoryW(target.c_str(), nullptr);
@@ -194,7 +193,7 @@ Outcome Run(const Setup& setup) {
   UniqueHandle otherInstaller(setup.otherInstaller ? CreateMutexW(nullptr, FALSE, mutex.c_str())
                                                    : nullptr);
   SetEnvironmentVariableW(L"QLM_EXIT_RECORD", record.c_str());
-  SetEnvironmentVariableW(L"QLM_EXIT_FAIL", Utf8ToWide(setup.fail.c_str()).c_str());
+  SetEnvironmentVariableW(L"QLM_EXIT_FAIL", Utf8ToWide(setup.fail).c_str());
   SetEnvironmentVariableW(L"QLM_EXIT_SILENT", setup.silent ? L"true" : L"false");
   SetEnvironmentVariableW(L"QLM_EXIT_TARGET", target.c_str());
   SetEnvironmentVariableW(L"QLM_EXIT_MUTEX", mutex.c_str());
@@ -251,49 +250,48 @@ Record Until(const std::string& last) {
   return Record(kAllHooks.begin(), end + 1);
 }
 
+// One row of the table: how the run goes and what it must end with.
 struct ExitCase {
   const char* name;
-  Setup setup;
+  bool silent;
+  const char* fail;  // QLM_EXIT_FAIL
+  Drive drive;
+  bool otherInstaller;
+  const wchar_t* box;  // the box the run shows, or null
   DWORD code;
-  Record record;
-  bool notified;
+  Record record;       // the hooks that ran
+  bool notified;       // the listening window got 3014
   const char* debugText;  // part of a debug line that names the failure, or null
 };
 
+const char kMistyped[] = "attempt to call global 'Lua_CreateShortcutt'";
+const Drive kNone = Drive::kNothing;
+
 const ExitCase kCases[] = {
-    {"SilentCompleted", {Kind::kPacked, true}, 0, kAllHooks, true, nullptr},
-    {"WindowCompletedThenClosed",
-     {Kind::kPacked, false, "", true, false, Drive::kInstallThenCloseAtTheEnd},
+    {"SilentCompleted", true, "", kNone, false, nullptr, 0, kAllHooks, true, nullptr},
+    {"WindowCompletedThenClosed", false, "", Drive::kInstallThenCloseAtTheEnd, false, nullptr,
      0, Until("BeforeComplete done"), true, nullptr},
-    {"InstallChunkFailsWhileLoaded", {Kind::kPacked, true, "Load", true, false, Drive::kNothing,
-                                      kErrorCaption},
-     1, {}, false, "the install chunk fails while it is loaded"},
-    {"ClosedOnTheWelcomeView", {Kind::kPacked, false, "", true, false, Drive::kCloseOnWelcome},
-     2, Until("BeforeInit done"), false, nullptr},
-    {"ErrorInBeforeInit", {Kind::kPacked, true, "BeforeInit", true, false, Drive::kNothing,
-                           kErrorCaption},
-     3, Until("BeforeInit"), false, "attempt to call global 'Lua_CreateShortcutt'"},
-    {"ErrorInBeforeInstall", {Kind::kPacked, true, "BeforeInstall", true, false, Drive::kNothing,
-                              kErrorCaption},
-     3, Until("BeforeInstall"), false, "attempt to call global 'Lua_CreateShortcutt'"},
-    {"ErrorInOnInstall", {Kind::kPacked, true, "OnInstall", true, false, Drive::kNothing,
-                          kErrorCaption},
-     4, Until("OnInstall"), false, "attempt to call global 'Lua_CreateShortcutt'"},
-    {"ErrorInOnInstallOnTheWorker", {Kind::kPacked, false, "OnInstall", true, false,
-                                     Drive::kInstall, kErrorCaption},
-     4, Until("OnInstall"), false, "attempt to call global 'Lua_CreateShortcutt'"},
-    {"ErrorInTheFileDoneCallback", {Kind::kPacked, true, "FileDone", true, false,
-                                    Drive::kNothing, kErrorCaption},
-     4, Until("OnInstall"), false, "file done: "},
-    {"ErrorInAfterComplete", {Kind::kPacked, true, "AfterComplete", true, false,
-                              Drive::kNothing, kErrorCaption},
-     4, Until("AfterComplete"), false, "attempt to call global 'Lua_CreateShortcutt'"},
-    {"AbortAtTheDeletionBox", {Kind::kPacked, true, "Delete", true, false, Drive::kNothing,
-                               kDeleteCaption},
-     5, Until("OnInstall"), false, nullptr},
-    {"AnotherInstallerRuns", {Kind::kPacked, true, "", true, true}, 7, {}, false,
+    {"InstallChunkFailsWhileLoaded", true, "Load", kNone, false, kErrorCaption, 1, {}, false,
+     "the install chunk fails while it is loaded"},
+    {"ClosedOnTheWelcomeView", false, "", Drive::kCloseOnWelcome, false, nullptr, 2,
+     Until("BeforeInit done"), false, nullptr},
+    {"ErrorInBeforeInit", true, "BeforeInit", kNone, false, kErrorCaption, 3,
+     Until("BeforeInit"), false, kMistyped},
+    {"ErrorInBeforeInstall", true, "BeforeInstall", kNone, false, kErrorCaption, 3,
+     Until("BeforeInstall"), false, kMistyped},
+    {"ErrorInOnInstall", true, "OnInstall", kNone, false, kErrorCaption, 4, Until("OnInstall"),
+     false, kMistyped},
+    {"ErrorInOnInstallOnTheWorker", false, "OnInstall", Drive::kInstall, false, kErrorCaption, 4,
+     Until("OnInstall"), false, kMistyped},
+    {"ErrorInTheFileDoneCallback", true, "FileDone", kNone, false, kErrorCaption, 4,
+     Until("OnInstall"), false, "file done: "},
+    {"ErrorInAfterComplete", true, "AfterComplete", kNone, false, kErrorCaption, 4,
+     Until("AfterComplete"), false, kMistyped},
+    {"AbortAtTheDeletionBox", true, "Delete", kNone, false, kDeleteCaption, 5,
+     Until("OnInstall"), false, nullptr},
+    {"AnotherInstallerRuns", true, "", kNone, true, nullptr, 7, {}, false,
      "CreateAppInstance return true"},
-    {"ScriptEndsTheRunItself", {Kind::kPacked, true, "Exit"}, 9, Until("OnInstall"), false,
+    {"ScriptEndsTheRunItself", true, "Exit", kNone, false, nullptr, 9, Until("OnInstall"), false,
      nullptr},
 };
 
@@ -306,15 +304,19 @@ class ExitCodes : public testing::TestWithParam<ExitParam> {};
 
 TEST_P(ExitCodes, EndTheRunWithTheCodeOfTheTable) {
   const ExitCase& c = GetParam().row;
-  Setup setup = c.setup;
+  Scenario setup;
   setup.kind = GetParam().kind;
-  const Outcome outcome = Run(setup);
+  setup.silent = c.silent;
+  setup.fail = c.fail;
+  setup.drive = c.drive;
+  setup.otherInstaller = c.otherInstaller;
+  const Outcome outcome = RunScenario(setup);
   ASSERT_TRUE(outcome.finished);
   EXPECT_EQ(outcome.exitCode, c.code);
   EXPECT_EQ(outcome.record, c.record);
   EXPECT_EQ(outcome.notified, c.notified ? 1 : 0);
-  EXPECT_EQ(outcome.errorBoxes, c.setup.box == kErrorCaption ? 1 : 0);
-  EXPECT_EQ(outcome.deleteBoxes, c.setup.box == kDeleteCaption ? 1 : 0);
+  EXPECT_EQ(outcome.errorBoxes, c.box == kErrorCaption ? 1 : 0);
+  EXPECT_EQ(outcome.deleteBoxes, c.box == kDeleteCaption ? 1 : 0);
   if (c.debugText) {
     EXPECT_TRUE(outcome.HasLineWith(c.debugText)) << testing::PrintToString(outcome.debugLines);
   }
@@ -337,11 +339,11 @@ INSTANTIATE_TEST_SUITE_P(Table, ExitCodes, testing::ValuesIn(AllRows()),
 
 // QLMInstaller.exe without its install script (a packed installer always carries one).
 TEST(ExitCodes, AMissingInstallScriptEndsWithOne) {
-  Setup setup;
+  Scenario setup;
   setup.kind = Kind::kProgram;
   setup.silent = true;
   setup.installScript = false;
-  const Outcome outcome = Run(setup);
+  const Outcome outcome = RunScenario(setup);
   ASSERT_TRUE(outcome.finished);
   EXPECT_EQ(outcome.exitCode, 1u);
   EXPECT_TRUE(outcome.record.empty());
@@ -361,11 +363,11 @@ TEST(ExitCodes, WithoutAnInteractiveStationNoBoxWaits) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fail);
-    Setup setup;
+    Scenario setup;
     setup.kind = Kind::kNonInteractive;
     setup.silent = true;
     setup.fail = c.fail;
-    const Outcome outcome = Run(setup);
+    const Outcome outcome = RunScenario(setup);
     ASSERT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.exitCode, c.code);
     EXPECT_EQ(outcome.record, Until("OnInstall"));
