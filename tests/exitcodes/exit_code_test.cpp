@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,16 +31,6 @@ constexpr POINT kInstallButton = {200, 110};
 constexpr POINT kCloseButton = {200, 250};
 
 std::wstring DataFolder() { return Utf8ToWide(QLM_EXIT_TEST_DATA) + L"\\"; }
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 // The listening window of another program, on a thread of its own so that the installer's
 // SendMessageW is answered while the test waits for the installer to end.
@@ -358,7 +347,7 @@ TEST(ExitCodes, WithoutAnInteractiveStationNoBoxWaits) {
     DWORD code;
     const char* debugText;
   } cases[] = {
-      {"OnInstall", 4, "attempt to call global 'Lua_CreateShortcutt'"},
+      {"OnInstall", 4, kMistyped},
       {"Delete", 5, "locked.txt"},
   };
   for (const auto& c : cases) {

@@ -6,7 +6,6 @@
 #include <shlobj.h>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,16 +38,6 @@ struct InstallerRun {
 };
 
 std::wstring TestInstaller() { return BinFolder() + L"qlm_test_installer.exe"; }
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 const wchar_t* Flag(bool value) { return value ? L"true" : L"false"; }
 
