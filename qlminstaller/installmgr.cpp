@@ -55,6 +55,8 @@ void CInstallMgr::AfterComplete() {
   RunHook("QLMSE_AfterComplete", kInstallFailedInstalling);
 }
 
+// Ends the running copies of the product's tool programs: a process is ended only when its
+// image is one of the tool files found here, never for a mere name match.
 void CInstallMgr::KillAllToolProcess() {
   std::wstring toolsFolder =
       QLMScriptEngine::Instance().GetGlobalString("global_install_path") + L"\\Tools\\";
@@ -76,7 +78,7 @@ void CInstallMgr::KillAllToolProcess() {
       if (file.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
       if (wcscmp(PathFindExtensionW(file.cFileName), L".exe") != 0) continue;
       QLM_LOG("2:----{}", WideToSystemAnsi(file.cFileName));
-      TerminateProcessesByName({file.cFileName});
+      TerminateProcessesByPath({subFolder + L"\\" + file.cFileName});
     } while (FindNextFileW(inner, &file));
     FindClose(inner);
   } while (FindNextFileW(find, &entry));

@@ -266,7 +266,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ListenCase>& info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------------------
-// A whole silent run: tool processes ended before QLMSE_OnInstall, every hook on one thread.
+// A whole silent run: the product's tool processes (by path) ended before QLMSE_OnInstall,
+// every hook on one thread.
 
 namespace {
 
@@ -305,7 +306,11 @@ TEST(SilentInstall, EndsToolProcessesFirstAndRunsEveryHookOnTheMainThread) {
   ChildProcess run2(L"\"" + tools + L"\\sub\\run.exe\"");
   ChildProcess keep(L"\"" + tools + L"\\sub\\keep.EXE\"");
   ChildProcess top(L"\"" + tools + L"\\top.exe\"");
-  for (const ChildProcess* child : {&run1, &run2, &keep, &top}) {
+  // A program that only shares a tool program's name lives elsewhere and is none of ours.
+  TempFolder elsewhere(L"qlmstranger");
+  ASSERT_TRUE(CopyFileW(program.c_str(), (elsewhere / L"RUN.exe").c_str(), FALSE));
+  ChildProcess stranger(L"\"" + (elsewhere / L"RUN.exe") + L"\"");
+  for (const ChildProcess* child : {&run1, &run2, &keep, &top, &stranger}) {
     ASSERT_TRUE(child->WaitForWindow(L"QlmTestWindow"));
   }
 
@@ -326,6 +331,7 @@ TEST(SilentInstall, EndsToolProcessesFirstAndRunsEveryHookOnTheMainThread) {
   DWORD ignored = 0;
   EXPECT_FALSE(keep.WaitExit(0, ignored)) << "run.EXE-style extensions are not tool programs";
   EXPECT_FALSE(top.WaitExit(0, ignored)) << "programs directly in Tools are not tool programs";
+  EXPECT_FALSE(stranger.WaitExit(0, ignored)) << "a name match from another folder is no tool";
 
   // The log's thread column: every hook and the tool-process search ran on one thread.
   const std::string log = ReadFileBytes(TodayLogPath()).substr(logStart);

@@ -6,6 +6,7 @@
 
 #include "debugoutput.h"
 #include "deletedirectories.h"
+#include "filelinks.h"
 #include "lua_args.h"
 #include "lua_filesystem.h"
 #include "scriptcallback.h"
@@ -19,7 +20,18 @@ constexpr FILEOP_FLAGS kQuietDeleteFlags =
     FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR | FOF_NOERRORUI;
 
 // Deletes a file or a folder with its content through the shell; returns the shell's code.
+// A link given is removed as the link itself, and the links inside a folder are removed before
+// the shell sees it, so that no deletion reaches through one into what it points to; a folder
+// with a link that cannot be removed is not handed to the shell at all.
 int ShellDelete(const std::wstring& path, FILEOP_FLAGS flags) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (IsLinkEntry(path.c_str(), attributes)) {
+    return RemoveLink(path.c_str(), attributes) ? 0 : static_cast<int>(GetLastError());
+  }
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+      !UnlinkLinksBelow(path.c_str())) {
+    return ERROR_ACCESS_DENIED;
+  }
   std::wstring list = path + L'\0';
   SHFILEOPSTRUCTW operation = {};
   operation.wFunc = FO_DELETE;
