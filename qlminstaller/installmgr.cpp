@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "installexit.h"
 #include "qlmprocesstoolhelp.h"
 #include "qlmscriptengine.h"
 #include "rykbaselog.h"
+#include "scripterror.h"
 #include "stringconv.h"
 
 CInstallMgr& CInstallMgr::Instance() {
@@ -19,33 +21,38 @@ CInstallMgr& CInstallMgr::Instance() {
 
 CInstallMgr::~CInstallMgr() = default;
 
-void CInstallMgr::RunHook(const char* hook) { QLMScriptEngine::Instance().CallHook(hook); }
+// The script-error handler ends the process with the code set here, so the code names the
+// step that failed, including script callbacks that the hook leads to.
+void CInstallMgr::RunHook(const char* hook, unsigned failureCode) {
+  SetScriptEndExitCode(failureCode);
+  QLMScriptEngine::Instance().CallHook(hook);
+}
 
 void CInstallMgr::BeforeInit() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  RunHook("QLMSE_BeforeInit");
+  RunHook("QLMSE_BeforeInit", kInstallFailedBeforeInstalling);
 }
 
 void CInstallMgr::BeforeInstall() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  RunHook("QLMSE_BeforeInstall");
+  RunHook("QLMSE_BeforeInstall", kInstallFailedBeforeInstalling);
 }
 
 void CInstallMgr::OnInstall() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   KillAllToolProcess();
-  RunHook("QLMSE_OnInstall");
+  RunHook("QLMSE_OnInstall", kInstallFailedInstalling);
 }
 
 void CInstallMgr::BeforeComplete() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  RunHook("QLMSE_BeforeComplete");
+  RunHook("QLMSE_BeforeComplete", kInstallFailedInstalling);
   WriteCompletionMarker();
 }
 
 void CInstallMgr::AfterComplete() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  RunHook("QLMSE_AfterComplete");
+  RunHook("QLMSE_AfterComplete", kInstallFailedInstalling);
 }
 
 // Ends the running copies of the product's tool programs: a process is ended only when its

@@ -165,7 +165,8 @@ TEST(EngineHooks, AbsentOrNonFunctionHooksAreSkipped) {
 TEST(EngineBuiltins, LibrariesAndTablesAreGlobalsWithoutRequire) {
   RunChunk("libs_ok = type(string) == 'table' and type(bit32) == 'table' and type(debug) == 'table' "
       "and type(io) == 'table' and package.loaded.string == string and "
-      "next(package.preload) == 'qlmsetup' and next(package.preload, 'qlmsetup') == nil");
+      "type(package.preload.qlmsetup) == 'function' and "
+      "next(package.preload, 'qlmsetup') == nil and next(package.preload) == 'qlmsetup'");
   EXPECT_TRUE(Engine().GetGlobalBoolean("libs_ok"));
 }
 

@@ -218,6 +218,7 @@ class DemoStoppedHalfway : public DemoRoundTrip {
     const ProcessResult install = RunProcess(
         L"\"" + BinFolder() + L"qlm_halfway_installer.exe\" /InstallSlience true", 120000);
     ASSERT_TRUE(install.finished);
+    EXPECT_EQ(install.exitCode, 4u) << "a script error while installing";
     ASSERT_TRUE(answerer.Wait(5000)) << "the script error is shown";
     EXPECT_NE(answerer.LastText().find(L"stopped after the extraction"), std::wstring::npos);
     for (const wchar_t* name : {L"TMP", L"TEMP"}) {

@@ -11,6 +11,7 @@
 #include "lua_filesystem.h"
 #include "scriptcallback.h"
 #include "scripterror.h"
+#include "windowstation.h"
 
 namespace {
 
@@ -39,10 +40,16 @@ int ShellDelete(const std::wstring& path, FILEOP_FLAGS flags) {
   return SHFileOperationW(&operation);
 }
 
-// Asks whether to retry, abort or ignore a deletion that failed; returns the answer.
+// Asks whether to retry, abort or ignore a deletion that failed; returns the answer. Where no
+// user can see the box it would wait forever: the text goes to the debugger output instead and
+// the answer is Abort, which ends the run with its own exit code.
 int AskAboutLockedFile(const std::wstring& path) {
   std::wstring text = L"无法删除\"" + path +
                       L"\"，可能是被占用，请关闭占用程序后点击重试或者点击忽略在卸载完成之后手动删除！";
+  if (!IsInteractiveWindowStation()) {
+    DebugLine(L"%s\r\n", text.c_str());
+    return IDABORT;
+  }
   return MessageBoxW(nullptr, text.c_str(), L"提示", MB_ABORTRETRYIGNORE | MB_ICONQUESTION);
 }
 
@@ -57,7 +64,7 @@ int Lua_DeleteFile(lua_State* L) {
     int code = ShellDelete(path, kDeleteFlags);
     if (code == 0) return PushBoolean(L, true);
     int answer = AskAboutLockedFile(path);
-    if (answer == IDABORT) ExitProcess(ScriptEndExitCode());
+    if (answer == IDABORT) ExitProcess(DeletionAbortExitCode());
     if (answer == IDRETRY) continue;
     DebugLine(L"Delete %s failed!\r\n", path.c_str());
     DebugLine(L"SHFileOperation error code : %#x\r\n", code);
