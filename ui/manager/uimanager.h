@@ -158,6 +158,11 @@ class CPaintManagerUI : public CSkinResources {
   void AddTabControl(CControlUI* control);
   // A container that gets "setfocusview"/"killfocusview" when the focus enters or leaves it.
   void AddFocusView(CControlUI* view);
+  // Whether controls show where the focus is: from the first Tab or Alt key on (or always,
+  // when the user's system setting asks for it), as the system's keyboard cues do, so that a
+  // mouse user does not see focus rectangles.
+  bool IsFocusCueShown() const { return focusCues_; }
+  void ShowFocusCues();
   CControlUI* GetHover() const { return hover_; }
   CControlUI* GetClickControl() const { return click_; }
 
@@ -311,8 +316,10 @@ class CPaintManagerUI : public CSkinResources {
   std::vector<CControlUI*> delayedCleanup_;
   std::deque<NotifyMsg> asyncNotify_;
   std::vector<CControlUI*> tabRing_;
-  // Where the ring walk starts when the focus is not in the ring.
+  // The entry after the ring entry used last (0: none used yet); the walk starts there when
+  // the focus is not in the ring.
   size_t tabRingNext_ = 0;
+  bool focusCues_ = false;
   std::vector<CControlUI*> focusViews_;
   std::map<std::wstring, CControlUI*> nameMap_;
   std::map<std::wstring, std::vector<CControlUI*>> optionGroups_;
