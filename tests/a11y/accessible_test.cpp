@@ -249,7 +249,7 @@ TEST_F(AccessibleTest, KeysAndChangesRaiseEventsThatAnotherProcessResolves) {
             "focus checkbutton \"Second\"\n")
       << recorded();
   EXPECT_EQ(changes,
-            "state checkbutton \"Second\" action=\"Uncheck\" state=checked|focused|focusable\n"
+            "state checkbutton \"Second\" action=\"Uncheck\" state=focused|checked|focusable\n"
             "value progressbar \"Progress\" value=\"10%\" state=readonly\n"
             "value progressbar \"Progress\" value=\"20%\" state=readonly\n")
       << recorded();

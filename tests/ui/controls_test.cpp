@@ -238,15 +238,35 @@ TEST_F(ControlsTest, RealPointerInputPressesDragsAndClicks) {
   window.ParkPointer();
 }
 
+// Sets the user's "always show keyboard cues" setting for this session and restores it.
+class KeyboardCuesSetting {
+ public:
+  explicit KeyboardCuesSetting(bool always) {
+    SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &saved_, 0);
+    Set(always);
+  }
+  ~KeyboardCuesSetting() { Set(saved_ != FALSE); }
+
+ private:
+  static void Set(bool always) {
+    SystemParametersInfoW(SPI_SETKEYBOARDCUES, 0,
+                          reinterpret_cast<void*>(static_cast<INT_PTR>(always)), 0);
+  }
+  BOOL saved_ = FALSE;
+};
+
+constexpr wchar_t kFocusButtons[] =
+    L"<Window size=\"200,40\"><HorizontalLayout>"
+    L"<Button name=\"plain\" width=\"100\" bkcolor=\"#FF2F74F0\"/>"
+    L"<Button name=\"styled\" width=\"100\" bkcolor=\"#FF2F74F0\" "
+    L"focusedtextcolor=\"#FFFF0000\"/></HorizontalLayout></Window>";
+constexpr DWORD kBlue = 0xFF2F74F0;
+
 TEST_F(ControlsTest, TheFocusCueShowsOnceTheKeyboardIsUsedOnControlsWithoutAFocusLook) {
-  TestWindow window(
-      L"<Window size=\"200,40\"><HorizontalLayout>"
-      L"<Button name=\"plain\" width=\"100\" bkcolor=\"#FF2F74F0\"/>"
-      L"<Button name=\"styled\" width=\"100\" bkcolor=\"#FF2F74F0\" "
-      L"focusedtextcolor=\"#FFFF0000\"/></HorizontalLayout></Window>");
+  KeyboardCuesSetting cues(false);
+  TestWindow window(kFocusButtons);
   ASSERT_TRUE(window.Open());
   CPaintManagerUI& manager = window.GetPaintManager();
-  constexpr DWORD kBlue = 0xFF2F74F0;
   for (int dpi : {96, 192}) {
     SCOPED_TRACE(dpi);
     CPaintManagerUI::SetAllDPI(dpi);
@@ -274,6 +294,15 @@ TEST_F(ControlsTest, TheFocusCueShowsOnceTheKeyboardIsUsedOnControlsWithoutAFocu
     EXPECT_EQ(window.Pixel(100 * s + 2 * s, y), kBlue);
   }
   CPaintManagerUI::SetAllDPI(96);
+}
+
+TEST_F(ControlsTest, TheUsersSettingShowsTheFocusCueFromTheStart) {
+  KeyboardCuesSetting cues(true);
+  TestWindow window(kFocusButtons);
+  ASSERT_TRUE(window.Open());
+  window.GetPaintManager().SetFocus(window.Find(L"plain"));
+  window.Paint();
+  EXPECT_EQ(window.Pixel(2, 20), 0xFF1A1A1Au);
 }
 
 TEST_F(ControlsTest, TheStateStripIsCutIntoFourStates) {
