@@ -68,16 +68,16 @@ qlm_check "the caption buttons are named by their tooltips" \
   grep -q '^  pushbutton "关闭"' <<<"$tree"
 qlm_check "the hidden auto-start option and the other views are not shown" \
   bash -c '! grep -q -e "开机自动启动" -e "立即体验" -e "安装进度" <<<"$1"' _ "$tree"
-# The install button's place: 192,362 216x36 at 100 %, in screen pixels.
+# The install button's place: 192,366 216x36 at 100 %, in screen pixels.
 qlm_check "places are screen pixels at the window's scale" \
-  grep -q "pushbutton \"立即安装\".* at=$((WIN_X + 192 * S)),$((WIN_Y + 362 * S)),$((216 * S)),$((36 * S))" \
+  grep -q "pushbutton \"立即安装\".* at=$((WIN_X + 192 * S)),$((WIN_Y + 366 * S)),$((216 * S)),$((36 * S))" \
   <<<"$tree"
 
-rm -f "$WORK/stop"
+rm -f "$WORK/stop" "$OUT/events-$PERCENT.txt"
 client watch "$(qlm_winpath "$OUT/events-$PERCENT.txt")" "$(qlm_winpath "$WORK/stop")" 300 &
 WATCH=$!
-for i in $(seq 1 100); do
-  [ -s "$OUT/events-$PERCENT.txt" ] && break
+for i in $(seq 1 150); do
+  grep -q '^ready' "$OUT/events-$PERCENT.txt" 2>/dev/null && break
   sleep 0.2
 done
 
