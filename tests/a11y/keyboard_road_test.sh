@@ -5,8 +5,10 @@
 #   keyboard_road_test.sh <build dir> <screen DPI: 96 or 192>
 # The client prints the window's tree and records the focus, state and value events; Tab and
 # Shift+Tab walk the ring in visual order, Space toggles an option, Return presses the install
-# button and, on the completion view, the start button. Screenshots of the focus on the
-# install button go to <build>/a11y/focus-<percent>.png, the tree and the events beside them.
+# button and, on the completion view, the start button. Screenshots of the focus go to
+# <build>/a11y/: focus-<percent>.png (the install button), focus-browse-, focus-option- and
+# focus-caption-<percent>.png, complete-focus-<percent>.png (the start button); the tree and
+# the events lie beside them.
 set -euo pipefail
 BUILD="$1"
 DPI="$2"
@@ -87,6 +89,11 @@ expected=(安装位置 浏览 我已阅读并同意 《用户许可协议》 创
 for name in "${expected[@]}"; do
   key Tab
   qlm_check "Tab reaches $name" wait_focus "$name"
+  case "$name" in
+    浏览) sleep 0.5; shoot "focus-browse-$PERCENT" ;;
+    我已阅读并同意) sleep 0.5; shoot "focus-option-$PERCENT" ;;
+    关闭) sleep 0.5; shoot "focus-caption-$PERCENT" ;;
+  esac
 done
 for name in 关闭 最小化 立即安装; do
   key shift+Tab

@@ -656,9 +656,19 @@ void CControlUI::PaintFocusCue(HDC dc) {
   constexpr DWORD kInner = 0xFFFFFFFF;
   const int line = Scale(1);
   RECT cue = FocusCueRect();
-  DrawRect(dc, cue, line, kOuter);
-  InflateRect(&cue, -line, -line);
-  DrawRect(dc, cue, line, kInner);
+  // The cue follows a rounded border, its corners tighter by as much as it lies inside it.
+  SIZE round = GetBorderRound();
+  const LONG inset = cue.top - item_.top;
+  round = SIZE{std::max<LONG>(0, round.cx - 2 * inset), std::max<LONG>(0, round.cy - 2 * inset)};
+  for (DWORD color : {kOuter, kInner}) {
+    if (round.cx > 0 || round.cy > 0) {
+      DrawRoundFrame(dc, cue, round.cx, round.cy, line, color);
+    } else {
+      DrawRect(dc, cue, line, color);
+    }
+    InflateRect(&cue, -line, -line);
+    round = SIZE{std::max<LONG>(0, round.cx - 2 * line), std::max<LONG>(0, round.cy - 2 * line)};
+  }
 }
 
 void CControlUI::PaintBkColor(HDC dc) {
