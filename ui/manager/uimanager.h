@@ -5,7 +5,8 @@
 // concern: uimanager.cpp (tree and tables), uimanagerinput.cpp (messages and input),
 // uimanagerfocus.cpp (focus, tab ring, pre-messages), uimanagertimers.cpp, uimanagerpaint.cpp,
 // uimanagernotify.cpp, uimanagerdpi.cpp; the shadow window is in uishadow.cpp and the message
-// loop in ui/window/uimessageloop.cpp.
+// loop in ui/window/uimessageloop.cpp. The control base (uicontrol.h) lives beside it: the two
+// drive each other, and neither reaches into the control classes above them.
 #pragma once
 #include <windows.h>
 
