@@ -19,7 +19,7 @@ namespace {
 
 // Every kind of control the toolkit describes, one per row.
 constexpr wchar_t kMarkup[] =
-    L"<Window size=\"300,330\"><VerticalLayout>"
+    L"<Window size=\"300,350\"><VerticalLayout>"
     L"<Label name=\"title\" height=\"20\" text=\"Title\" tooltip=\"About\"/>"
     L"<Button name=\"go\" height=\"20\" text=\"Go\" tooltip=\"Starts\"/>"
     L"<Button name=\"shut\" height=\"20\" tooltip=\"Close\"/>"
@@ -30,6 +30,8 @@ constexpr wchar_t kMarkup[] =
     L"<Progress name=\"bar\" height=\"20\" value=\"45\" tooltip=\"Progress\"/>"
     L"<RichEdit name=\"path\" height=\"20\" text=\"C:\\App\" tooltip=\"Folder\" "
     L"multiline=\"false\"/>"
+    L"<RichEdit name=\"secret\" height=\"20\" text=\"hunter2\" tipvalue=\"Password\" "
+    L"password=\"true\" multiline=\"false\"/>"
     L"<HorizontalLayout height=\"20\" tooltip=\"Options\"><Label text=\"Inside\"/>"
     L"</HorizontalLayout>"
     L"<TabLayout name=\"tabs\" height=\"20\"><VerticalLayout><Label text=\"Page one\"/>"
@@ -119,6 +121,8 @@ TEST_F(AccessibleTest, TheClientReadsRolesNamesStatesValuesAndPlaces) {
             "  radiobutton \"One\" action=\"Check\" state=focusable\n"
             "  progressbar \"Progress\" value=\"45%\" state=readonly\n"
             "  text \"Folder\" value=\"C:\\App\" state=focusable\n"
+            // A password box is named by its tip and keeps its text to itself.
+            "  text \"Password\" state=focusable|protected\n"
             "  grouping \"Options\" state=-\n"
             "    statictext \"Inside\" state=readonly\n"
             "  statictext \"Page one\" state=readonly\n");

@@ -260,6 +260,12 @@ HRESULT CAccessibleObjectUI::get_accFocus(VARIANT* focus) {
     SetLong(focus, CHILDID_SELF);
     return S_OK;
   }
+  // A control object answers only for the focus inside it.
+  CControlUI* inside = control;
+  while (self.control != nullptr && inside != nullptr && inside != self.control) {
+    inside = inside->GetParent();
+  }
+  if (inside == nullptr) return S_FALSE;
   SetVariant(focus, ExposedSelfOrParent(control, Root()), self);
   return S_OK;
 }
