@@ -128,6 +128,14 @@ AccessibleInfo CAccessibleObjectUI::Describe(const Target& target) const {
   return info;
 }
 
+HRESULT CAccessibleObjectUI::DescribedText(const VARIANT& child,
+                                           std::wstring AccessibleInfo::*field, BSTR* out) const {
+  Target target;
+  HRESULT hr = Resolve(child, target);
+  if (FAILED(hr)) return hr;
+  return ReturnText(Describe(target).*field, out);
+}
+
 IDispatch* CAccessibleObjectUI::ObjectFor(CControlUI* control) const {
   return new CAccessibleObjectUI(site_, control != nullptr ? control->GetAccessibleId()
                                                            : CHILDID_SELF);
@@ -185,24 +193,15 @@ HRESULT CAccessibleObjectUI::get_accChild(VARIANT child, IDispatch** object) {
 }
 
 HRESULT CAccessibleObjectUI::get_accName(VARIANT child, BSTR* name) {
-  Target target;
-  HRESULT hr = Resolve(child, target);
-  if (FAILED(hr)) return hr;
-  return ReturnText(Describe(target).name, name);
+  return DescribedText(child, &AccessibleInfo::name, name);
 }
 
 HRESULT CAccessibleObjectUI::get_accValue(VARIANT child, BSTR* value) {
-  Target target;
-  HRESULT hr = Resolve(child, target);
-  if (FAILED(hr)) return hr;
-  return ReturnText(Describe(target).value, value);
+  return DescribedText(child, &AccessibleInfo::value, value);
 }
 
 HRESULT CAccessibleObjectUI::get_accDescription(VARIANT child, BSTR* description) {
-  Target target;
-  HRESULT hr = Resolve(child, target);
-  if (FAILED(hr)) return hr;
-  return ReturnText(Describe(target).description, description);
+  return DescribedText(child, &AccessibleInfo::description, description);
 }
 
 HRESULT CAccessibleObjectUI::get_accRole(VARIANT child, VARIANT* role) {
@@ -276,10 +275,7 @@ HRESULT CAccessibleObjectUI::get_accSelection(VARIANT* selection) {
 }
 
 HRESULT CAccessibleObjectUI::get_accDefaultAction(VARIANT child, BSTR* action) {
-  Target target;
-  HRESULT hr = Resolve(child, target);
-  if (FAILED(hr)) return hr;
-  return ReturnText(Describe(target).defaultAction, action);
+  return DescribedText(child, &AccessibleInfo::defaultAction, action);
 }
 
 HRESULT CAccessibleObjectUI::accSelect(LONG flags, VARIANT child) {
