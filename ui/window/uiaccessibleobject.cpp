@@ -136,6 +136,17 @@ HRESULT CAccessibleObjectUI::DescribedText(const VARIANT& child,
   return ReturnText(Describe(target).*field, out);
 }
 
+HRESULT CAccessibleObjectUI::DescribedNumber(const VARIANT& child, LONG AccessibleInfo::*field,
+                                             VARIANT* out) const {
+  if (out == nullptr) return E_POINTER;
+  VariantInit(out);
+  Target target;
+  HRESULT hr = Resolve(child, target);
+  if (FAILED(hr)) return hr;
+  SetLong(out, Describe(target).*field);
+  return S_OK;
+}
+
 IDispatch* CAccessibleObjectUI::ObjectFor(CControlUI* control) const {
   return new CAccessibleObjectUI(site_, control != nullptr ? control->GetAccessibleId()
                                                            : CHILDID_SELF);
@@ -205,23 +216,11 @@ HRESULT CAccessibleObjectUI::get_accDescription(VARIANT child, BSTR* description
 }
 
 HRESULT CAccessibleObjectUI::get_accRole(VARIANT child, VARIANT* role) {
-  if (role == nullptr) return E_POINTER;
-  VariantInit(role);
-  Target target;
-  HRESULT hr = Resolve(child, target);
-  if (FAILED(hr)) return hr;
-  SetLong(role, Describe(target).role);
-  return S_OK;
+  return DescribedNumber(child, &AccessibleInfo::role, role);
 }
 
 HRESULT CAccessibleObjectUI::get_accState(VARIANT child, VARIANT* state) {
-  if (state == nullptr) return E_POINTER;
-  VariantInit(state);
-  Target target;
-  HRESULT hr = Resolve(child, target);
-  if (FAILED(hr)) return hr;
-  SetLong(state, Describe(target).state);
-  return S_OK;
+  return DescribedNumber(child, &AccessibleInfo::state, state);
 }
 
 HRESULT CAccessibleObjectUI::get_accHelp(VARIANT, BSTR* help) {

@@ -82,9 +82,10 @@ class CAccessibleObjectUI final : public IAccessible {
   HRESULT Resolve(const VARIANT& child, Target& target) const;
   HRESULT ResolveSelf(Target& target) const;
   AccessibleInfo Describe(const Target& target) const;
-  // One text of the description of the object the variant names.
+  // One text or number of the description of the object the variant names.
   HRESULT DescribedText(const VARIANT& child, std::wstring AccessibleInfo::*field,
                         BSTR* out) const;
+  HRESULT DescribedNumber(const VARIANT& child, LONG AccessibleInfo::*field, VARIANT* out) const;
   // The object of the control (the client object for null) as a new reference.
   IDispatch* ObjectFor(CControlUI* control) const;
   // A variant naming the target as seen from this object: CHILDID_SELF or a new object.
