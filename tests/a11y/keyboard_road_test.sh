@@ -53,6 +53,10 @@ shoot() {
 }
 
 qlm_start_window_installer 0 "$ROOT/scripts/wine-run" "$BUILD" "$BIN/qlm_window_test_installer.exe"
+# Xvfb has no window manager and the prefix's windows are unmanaged, so the X server sends key
+# presses to the window under the pointer; a window manager would give the new window the
+# keyboard focus, and so does the test, wherever the pointer is.
+xdotool mousemove 0 0 windowfocus --sync "$WIN_ID"
 
 client tree "$(qlm_winpath "$OUT/tree-$PERCENT.txt")"
 echo "== the installer window as the client reads it ($PERCENT %)"

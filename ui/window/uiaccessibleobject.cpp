@@ -16,13 +16,22 @@ namespace {
 
 constexpr HRESULT kGone = CO_E_OBJNOTCONNECTED;
 
+// A text as a BSTR of oleaut32, which the marshaller frees. The library is taken from the
+// system folder when a client first asks, like oleacc: imported, it would be loaded before
+// the program restricts its library search.
 HRESULT ReturnText(const std::wstring& text, BSTR* out) {
+  using AllocFunction = BSTR(WINAPI*)(const OLECHAR*, UINT);
+  static const auto alloc =
+      LookUpFunction<AllocFunction>(LoadSystemLibrary(L"oleaut32.dll"), "SysAllocStringLen");
   if (out == nullptr) return E_POINTER;
   *out = nullptr;
   if (text.empty()) return S_FALSE;
-  *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+  if (alloc == nullptr) return E_FAIL;
+  *out = alloc(text.data(), static_cast<UINT>(text.size()));
   return *out != nullptr ? S_OK : E_OUTOFMEMORY;
 }
+
+void SetEmpty(VARIANT* out) { V_VT(out) = VT_EMPTY; }
 
 void SetLong(VARIANT* out, LONG value) {
   V_VT(out) = VT_I4;
@@ -139,7 +148,7 @@ HRESULT CAccessibleObjectUI::DescribedText(const VARIANT& child,
 HRESULT CAccessibleObjectUI::DescribedNumber(const VARIANT& child, LONG AccessibleInfo::*field,
                                              VARIANT* out) const {
   if (out == nullptr) return E_POINTER;
-  VariantInit(out);
+  SetEmpty(out);
   Target target;
   HRESULT hr = Resolve(child, target);
   if (FAILED(hr)) return hr;
@@ -247,7 +256,7 @@ HRESULT CAccessibleObjectUI::get_accKeyboardShortcut(VARIANT child, BSTR* shortc
 
 HRESULT CAccessibleObjectUI::get_accFocus(VARIANT* focus) {
   if (focus == nullptr) return E_POINTER;
-  VariantInit(focus);
+  SetEmpty(focus);
   Target self;
   HRESULT hr = ResolveSelf(self);
   if (FAILED(hr)) return hr;
@@ -269,7 +278,7 @@ HRESULT CAccessibleObjectUI::get_accFocus(VARIANT* focus) {
 }
 
 HRESULT CAccessibleObjectUI::get_accSelection(VARIANT* selection) {
-  if (selection != nullptr) VariantInit(selection);
+  if (selection != nullptr) SetEmpty(selection);
   return DISP_E_MEMBERNOTFOUND;
 }
 
@@ -312,7 +321,7 @@ HRESULT CAccessibleObjectUI::accLocation(LONG* left, LONG* top, LONG* width, LON
 
 HRESULT CAccessibleObjectUI::accNavigate(LONG direction, VARIANT start, VARIANT* end) {
   if (end == nullptr) return E_POINTER;
-  VariantInit(end);
+  SetEmpty(end);
   Target self;
   Target from;
   HRESULT hr = ResolveSelf(self);
@@ -354,7 +363,7 @@ HRESULT CAccessibleObjectUI::accNavigate(LONG direction, VARIANT start, VARIANT*
 
 HRESULT CAccessibleObjectUI::accHitTest(LONG x, LONG y, VARIANT* child) {
   if (child == nullptr) return E_POINTER;
-  VariantInit(child);
+  SetEmpty(child);
   Target self;
   HRESULT hr = ResolveSelf(self);
   if (FAILED(hr)) return hr;
