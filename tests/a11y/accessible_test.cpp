@@ -3,6 +3,7 @@
 // real key presses (xdotool) raise, while this process serves its calls.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -215,23 +216,41 @@ TEST_F(AccessibleTest, KeysAndChangesRaiseEventsThatAnotherProcessResolves) {
                  L"key shift+Tab",
              [&] { return focusName() == L"b" && window.Notes(L"setfocus").size() >= 5; });
   window.Xdo(L"key space", [&] { return !window.Notes(L"selectchanged").empty(); });
-  // Each value is read back by the client before the next one is set: it resolves an event
+  // Each change is heard by the client before the next one is made: it resolves an event
   // when it gets it, not when it was raised.
   auto recorded = [&] { return Joined(ReadLines(events)); };
   auto* bar = static_cast<CProgressUI*>(window.Find(L"bar"));
-  for (int value : {10, 20}) {
-    bar->SetValue(value);
-    std::string expected = "value=\"" + std::to_string(value) + "%\"";
-    EXPECT_TRUE(PumpUntil([&] { return recorded().find(expected) != std::string::npos; }, 15000))
-        << expected;
+  CControlUI* third = window.Find(L"c");
+  const struct {
+    std::function<void()> change;
+    const char* heard;
+  } kChanges[] = {
+      {[&] { bar->SetValue(10); }, "value progressbar \"Progress\" value=\"10%\" state=readonly"},
+      {[&] { bar->SetValue(20); }, "value progressbar \"Progress\" value=\"20%\" state=readonly"},
+      {[&] { third->SetEnabled(false); },
+       "state pushbutton \"Third\" action=\"Press\" state=unavailable"},
+      {[&] { window.Find(L"pad")->SetText(L"Pad two"); },
+       "name statictext \"Pad two\" state=readonly"},
+      {[&] { third->SetVisible(false); },
+       "hide pushbutton \"Third\" action=\"Press\" state=unavailable|invisible"},
+  };
+  std::string heard =
+      "state checkbutton \"Second\" action=\"Uncheck\" state=focused|checked|focusable\n";
+  for (const auto& change : kChanges) {
+    change.change();
+    heard += std::string(change.heard) + "\n";
+    EXPECT_TRUE(PumpUntil([&] { return recorded().find(change.heard) != std::string::npos; },
+                          15000))
+        << change.heard;
   }
   WriteFileBytes(stop, "");
   DWORD code = 0;
   PumpUntil([&] { return watch.WaitExit(0, code); }, 15000);
   window.ParkPointer();
 
-  // Each event as "event role "name"", with the label the click focused and the window's own
-  // focus left out.
+  // Focus events as "focus role "name"" (their states are read later, when the client gets
+  // them), without the label the click focused and the window's own focus; the other events
+  // whole, without their places.
   std::string focusTrail;
   std::string changes;
   for (const std::string& line : ReadLines(events)) {
@@ -242,7 +261,7 @@ TEST_F(AccessibleTest, KeysAndChangesRaiseEventsThatAnotherProcessResolves) {
       if (event != "focus statictext \"Pad\"" && event.rfind("focus client", 0) != 0) {
         focusTrail += event + "\n";
       }
-    } else if (event.rfind("state ", 0) == 0 || event.rfind("value ", 0) == 0) {
+    } else {
       changes += WithoutPlace(line) + "\n";
     }
   }
@@ -252,11 +271,7 @@ TEST_F(AccessibleTest, KeysAndChangesRaiseEventsThatAnotherProcessResolves) {
             "focus pushbutton \"Third\"\n"
             "focus checkbutton \"Second\"\n")
       << recorded();
-  EXPECT_EQ(changes,
-            "state checkbutton \"Second\" action=\"Uncheck\" state=focused|checked|focusable\n"
-            "value progressbar \"Progress\" value=\"10%\" state=readonly\n"
-            "value progressbar \"Progress\" value=\"20%\" state=readonly\n")
-      << recorded();
+  EXPECT_EQ(changes, heard) << recorded();
 }
 
 }  // namespace
