@@ -11,7 +11,8 @@ struct AccessibleInfo {
   // False: the control adds nothing a listener needs (an unnamed layout, an empty label);
   // its children take its place in the tree.
   bool exposed = false;
-  // True: the control's children are parts of it (a rich edit's scroll bars), not shown.
+  // True: whatever the control holds is part of it (a rich edit is a container) and is not
+  // shown as children.
   bool leaf = false;
   LONG role = ROLE_SYSTEM_STATICTEXT;
   LONG state = 0;
