@@ -62,7 +62,7 @@ compare() {  # compare <class> <source file> <awk start pattern> <groups>...
 }
 ui="$ROOT/ui"
 compare Window "$ui/window/uidialogbuilder.cpp" '/^void ApplyWindowAttribute/' Window.attributes
-compare Control "$ui/control/uicontrol.cpp" '/::SetAttribute\(const/' Control.attributes
+compare Control "$ui/manager/uicontrol.cpp" '/::SetAttribute\(const/' Control.attributes
 compare Container "$ui/control/uicontainer.cpp" '/::SetAttribute\(const/' \
   Container.attributes Container.scrollbars
 for class in HorizontalLayout VerticalLayout TabLayout Label Button Option Progress RichEdit; do

@@ -38,9 +38,11 @@ PLANTED_PROGRAM="$BUILD/tests/qlm_planted_program.exe"
 PROGRAMS="regsvr32.exe explorer.exe"
 
 imports() { i686-w64-mingw32-objdump -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p'; }
-# Loaded at run time: Shcore, Msftedit and msimg32 by the toolkit and the window road, the
-# delay-loaded GDI+, common controls and bcrypt at their first call.
-RUN_TIME="shcore.dll msftedit.dll msimg32.dll gdiplus.dll comctl32.dll bcrypt.dll"
+# Loaded at run time: Shcore, Msftedit and msimg32 by the toolkit and the window road, oleacc
+# and oleaut32 when a screen reader asks the window for its objects, the delay-loaded GDI+,
+# common controls and bcrypt at their first call.
+RUN_TIME="shcore.dll msftedit.dll msimg32.dll oleacc.dll oleaut32.dll gdiplus.dll comctl32.dll
+          bcrypt.dll"
 ALL_NAMES="$({ for program in QLMInstaller.exe DemoSetup.exe QLMUninstaller.exe; do
                  imports "$BIN/$program"; done
                printf '%s\n' $RUN_TIME; } | tr 'A-Z' 'a-z' |
