@@ -12,7 +12,8 @@
 # The stubs are generated at configure time from the exported names of MinGW's import library
 # (binutils' own delay-load libraries lose their thunks in the i686 link). For each stdcall
 # function Name@bytes there is a pointer __imp__Name@bytes, first aimed at a resolver entry,
-# and the function _Name@bytes, which jumps through it.
+# and the function _Name@bytes, which jumps through it. Each function's stub, pointer and
+# name have sections of their own, so that the linker keeps only the functions a program calls.
 function(qlm_delay_import library failure)
   set(import "${CMAKE_FIND_ROOT_PATH}/lib/lib${library}.a")
   set(source "${CMAKE_BINARY_DIR}/delayload/${library}_delay.cpp")
@@ -42,12 +43,12 @@ function(qlm_delay_import library failure)
   foreach(name IN LISTS names)
     string(REGEX REPLACE "@.*$" "" bare "${name}")
     string(REGEX REPLACE "^.*@" "" bytes "${name}")
-    string(APPEND text "__asm__(\".data\\n.globl __imp__${name}\\n__imp__${name}: .long qlm_resolve_${name}\\n\"\n"
-      "        \".text\\n.globl _${name}\\n_${name}: jmp *__imp__${name}\\n\"\n"
+    string(APPEND text "__asm__(\".section .data$qlm_${bare},\\\"w\\\"\\n.globl __imp__${name}\\n__imp__${name}: .long qlm_resolve_${name}\\n\"\n"
+      "        \".section .text$qlm_${bare},\\\"x\\\"\\n.globl _${name}\\n_${name}: jmp *__imp__${name}\\n\"\n"
       "        \"qlm_resolve_${name}: pushl $__imp__${name}\\npushl $qlm_name_${bare}\\n\"\n"
       "        \"call _${resolver}\\naddl $8, %esp\\ntestl %eax, %eax\\njz 1f\\njmp *%eax\\n\"\n"
       "        \"1: movl $${failure}, %eax\\nret $${bytes}\\n\"\n"
-      "        \".section .rdata\\nqlm_name_${bare}: .asciz \\\"${bare}\\\"\\n.text\\n\");\n")
+      "        \".section .rdata$qlm_${bare},\\\"dr\\\"\\nqlm_name_${bare}: .asciz \\\"${bare}\\\"\\n.text\\n\");\n")
   endforeach()
   file(WRITE "${source}.new" "${text}")
   configure_file("${source}.new" "${source}" COPYONLY)

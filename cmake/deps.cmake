@@ -43,7 +43,14 @@ set_target_properties(qlm_dep_curl PROPERTIES
 # spdlog, fmt and stb are header-only; the private include folder exposes only them.
 add_library(qlm_dep_headers INTERFACE)
 target_include_directories(qlm_dep_headers SYSTEM INTERFACE "${QLM_DEPS_PREFIX}/include")
-target_compile_definitions(qlm_dep_headers INTERFACE FMT_HEADER_ONLY SPDLOG_FMT_EXTERNAL)
+# Only what the log uses: fmt's locale-dependent digit grouping ("{:L}") is fixed to none,
+# which is what the classic locale that the program never changes gives, so the C++ locale
+# machinery stays out; records carry text and integers, so fmt's floating-point formatting
+# stays out too (the log facade refuses floating-point arguments at compile time); spdlog
+# makes no default logger (with its console sink), as nothing writes to it.
+target_compile_definitions(qlm_dep_headers INTERFACE FMT_HEADER_ONLY SPDLOG_FMT_EXTERNAL
+  FMT_STATIC_THOUSANDS_SEPARATOR=0 FMT_USE_FLOAT=0 FMT_USE_DOUBLE=0 FMT_USE_LONG_DOUBLE=0
+  SPDLOG_DISABLE_DEFAULT_LOGGER)
 
 qlm_import_lib(qlm_dep_gtest libgtest.a)
 qlm_import_lib(qlm_dep_gmock libgmock.a)

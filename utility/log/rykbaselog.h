@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 class CRykBaseLog {
  public:
@@ -37,6 +38,9 @@ void LogText(const char* sourceFile, const char* function, int line, std::string
 template <typename... Args>
 void LogFormatted(const char* sourceFile, const char* function, int line, std::string_view format,
                   Args&&... args) {
+  // The program is built without fmt's floating-point formatting (cmake/deps.cmake).
+  static_assert(!(std::is_floating_point_v<std::decay_t<Args>> || ...),
+                "log records carry text and integers only");
   auto logger = CRykBaseLog::Instance().Logger();
   if (!logger) return;
   std::string pattern = LogMessagePrefix(sourceFile, function, line);
