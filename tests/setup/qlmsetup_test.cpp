@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "qlmscriptengine.h"
@@ -172,6 +174,21 @@ TEST_F(SetupLibrary, FailuresNameWhatFailed) {
     RunChunk(Protected(c.body));
     EXPECT_NE(ErrorText().find(c.message), std::string::npos) << c.body << "\n" << ErrorText();
   }
+}
+
+// The library is built in without its comment lines; an error inside it still names the line
+// of resource/lua/qlmsetup.lua where it happened.
+TEST_F(SetupLibrary, AnErrorInsideTheLibraryNamesItsSourceLine) {
+  const char* root = std::getenv("QLM_SOURCE_DIR");
+  ASSERT_NE(root, nullptr);
+  const std::string source =
+      ReadFileBytes(Utf8ToWide((std::string(root) + "/resource/lua/qlmsetup.lua").c_str()));
+  const size_t at = source.find("for _, name in ipairs(names) do");
+  ASSERT_NE(at, std::string::npos);
+  const int line = 1 + static_cast<int>(std::count(source.begin(), source.begin() + at, '\n'));
+  RunChunk(Protected("setup.EndProcessesIn(" + Quote(target_.Path()) + ", 'not a list')"));
+  EXPECT_EQ(ErrorText().rfind("qlmsetup.lua:" + std::to_string(line) + ": ", 0), 0u)
+      << ErrorText();
 }
 
 TEST_F(SetupLibrary, RemovalNeverReachesThroughALink) {
