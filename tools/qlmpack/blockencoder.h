@@ -1,0 +1,51 @@
+// LZMA2 in independent blocks, several at a time: the form in which the installer decodes a
+// payload on one thread per core. Every block is a fixed amount of input compressed on its own
+// (dictionary, state and properties reset at its start), so the output depends on the input
+// alone, not on the number of threads or the machine.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Input bytes of one solid folder, read in order.
+class FolderSource {
+ public:
+  virtual ~FolderSource() = default;
+  // Up to `size` bytes into `buffer`; `got` 0 at the end. False with a message in `error`.
+  virtual bool Read(uint8_t* buffer, size_t size, size_t& got, std::string& error) = 0;
+};
+
+// The bytes of `source` through the x86 branch converter (BCJ), which makes the call and jump
+// addresses of machine code absolute so that they compress better.
+class X86FilterSource : public FolderSource {
+ public:
+  explicit X86FilterSource(FolderSource& raw);
+  bool Read(uint8_t* buffer, size_t size, size_t& got, std::string& error) override;
+
+ private:
+  FolderSource& raw_;
+  std::string window_;
+  size_t ready_ = 0;      // bytes at the front of window_ converted and not yet handed on
+  size_t converted_ = 0;  // end of the converted bytes in window_
+  uint32_t position_ = 0;  // stream position of window_[0], as the converter counts it
+  uint32_t state_ = 0;
+  bool ended_ = false;
+};
+
+// Input bytes per block, and the dictionary of each block's coder.
+constexpr size_t kLzma2BlockSize = static_cast<size_t>(64) << 20;
+
+struct EncodedFolder {
+  std::string packed;   // the LZMA2 stream
+  uint8_t property = 0;  // the coder's dictionary byte
+  uint64_t unpackedSize = 0;
+};
+
+// Compresses all of `source` at the strongest level on up to `threads` threads, each holding
+// one block.
+bool EncodeLzma2Blocks(FolderSource& source, unsigned threads, EncodedFolder& folder,
+                       std::string& error);
+
+// Threads the encoder uses for `size` bytes on this machine: one per core, no more than there
+// are blocks or than its memory holds.
+unsigned EncoderThreads(uint64_t size);
