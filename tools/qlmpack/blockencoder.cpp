@@ -16,7 +16,7 @@ namespace {
 constexpr size_t kFilterWindow = static_cast<size_t>(1) << 20;
 // An encoder at the strongest level holds about 11.5 bytes per dictionary byte (binary-tree
 // match finder), the block and its output.
-constexpr uint64_t kBytesPerThread = static_cast<uint64_t>(kLzma2BlockSize) * 14;
+constexpr uint64_t kBytesPerBlockByte = 14;
 // The LZMA2 end marker; every block but the last goes without it.
 constexpr char kEndMarker = 0;
 
@@ -40,7 +40,7 @@ class EncoderHandle {
   CLzma2EncHandle encoder_;
 };
 
-BlockResult EncodeBlock(std::unique_ptr<std::string> block) {
+BlockResult EncodeBlock(std::unique_ptr<std::string> block, size_t blockSize) {
   BlockResult result;
   EncoderHandle encoder;
   if (!encoder.Get()) {
@@ -50,7 +50,7 @@ BlockResult EncodeBlock(std::unique_ptr<std::string> block) {
   CLzma2EncProps props;
   Lzma2EncProps_Init(&props);
   props.lzmaProps.level = 9;
-  props.lzmaProps.dictSize = static_cast<UInt32>(kLzma2BlockSize);
+  props.lzmaProps.dictSize = static_cast<UInt32>(blockSize);
   props.lzmaProps.reduceSize = block->size();
   props.lzmaProps.numThreads = 1;
   props.blockSize = LZMA2_ENC_PROPS_BLOCK_SIZE_SOLID;
@@ -75,9 +75,9 @@ std::string StatusText(SRes status) {
                                       std::to_string(status) + ")";
 }
 
-// Fills `block` with up to kLzma2BlockSize bytes; false on a read error.
-bool ReadBlock(FolderSource& source, std::string& block, std::string& error) {
-  block.resize(kLzma2BlockSize);
+// Fills `block` with up to `size` bytes; false on a read error.
+bool ReadBlock(FolderSource& source, size_t size, std::string& block, std::string& error) {
+  block.resize(size);
   size_t filled = 0;
   while (filled < block.size()) {
     size_t got = 0;
@@ -128,16 +128,19 @@ bool X86FilterSource::Read(uint8_t* buffer, size_t size, size_t& got, std::strin
   return true;
 }
 
-unsigned EncoderThreads(uint64_t size) {
-  const uint64_t blocks = std::max<uint64_t>(1, (size + kLzma2BlockSize - 1) / kLzma2BlockSize);
-  const uint64_t cores = std::max(1u, std::thread::hardware_concurrency());
-  const uint64_t memory = std::max<uint64_t>(1, UsableMemory() / kBytesPerThread);
-  return static_cast<unsigned>(std::min({blocks, cores, memory}));
+size_t Lzma2BlockSize(uint64_t total) {
+  const uint64_t blocks = std::max<uint64_t>(1, (total + kMaxLzma2Block - 1) / kMaxLzma2Block);
+  return static_cast<size_t>(std::max<uint64_t>(1, (total + blocks - 1) / blocks));
 }
 
-bool EncodeLzma2Blocks(FolderSource& source, unsigned threads, EncodedFolder& folder,
+bool EncodeLzma2Blocks(FolderSource& source, uint64_t total, EncodedFolder& folder,
                        std::string& error) {
   folder = EncodedFolder();
+  const size_t blockSize = Lzma2BlockSize(total);
+  const uint64_t blocks = (total + blockSize - 1) / blockSize;
+  const uint64_t threads = std::max<uint64_t>(
+      1, std::min<uint64_t>({blocks, std::max(1u, std::thread::hardware_concurrency()),
+                             UsableMemory() / (blockSize * kBytesPerBlockByte)}));
   std::deque<std::future<BlockResult>> running;
   SRes status = SZ_OK;
   // Hands on the oldest block: blocks leave in the order they came.
@@ -153,12 +156,12 @@ bool EncodeLzma2Blocks(FolderSource& source, unsigned threads, EncodedFolder& fo
   bool readOk = true;
   for (bool first = true;; first = false) {
     auto block = std::make_unique<std::string>();
-    readOk = ReadBlock(source, *block, error);
+    readOk = ReadBlock(source, blockSize, *block, error);
     if (!readOk || (block->empty() && !first)) break;
-    const bool last = block->size() < kLzma2BlockSize;
+    const bool last = block->size() < blockSize;
     folder.unpackedSize += block->size();
-    running.push_back(std::async(std::launch::async, EncodeBlock, std::move(block)));
-    if (running.size() >= std::max(1u, threads)) collect();
+    running.push_back(std::async(std::launch::async, EncodeBlock, std::move(block), blockSize));
+    if (running.size() >= threads) collect();
     if (last) break;
   }
   while (!running.empty()) collect();

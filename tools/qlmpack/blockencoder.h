@@ -32,8 +32,12 @@ class X86FilterSource : public FolderSource {
   bool ended_ = false;
 };
 
-// Input bytes per block, and the dictionary of each block's coder.
-constexpr size_t kLzma2BlockSize = static_cast<size_t>(64) << 20;
+// The most input bytes per block, and so the largest dictionary of a block's coder.
+constexpr size_t kMaxLzma2Block = static_cast<size_t>(64) << 20;
+
+// The input bytes per block for `total` bytes: as few blocks as kMaxLzma2Block allows, all of
+// one size (the last one smaller by the remainder), so that their coders finish together.
+size_t Lzma2BlockSize(uint64_t total);
 
 struct EncodedFolder {
   std::string packed;   // the LZMA2 stream
@@ -41,11 +45,7 @@ struct EncodedFolder {
   uint64_t unpackedSize = 0;
 };
 
-// Compresses all of `source` at the strongest level on up to `threads` threads, each holding
-// one block.
-bool EncodeLzma2Blocks(FolderSource& source, unsigned threads, EncodedFolder& folder,
+// Compresses the `total` bytes of `source` at the strongest level, one block per thread on as
+// many threads as the machine has cores, blocks and memory for.
+bool EncodeLzma2Blocks(FolderSource& source, uint64_t total, EncodedFolder& folder,
                        std::string& error);
-
-// Threads the encoder uses for `size` bytes on this machine: one per core, no more than there
-// are blocks or than its memory holds.
-unsigned EncoderThreads(uint64_t size);

@@ -105,7 +105,7 @@ bool EncodeFolder(std::vector<ArchiveItem*> items, std::vector<std::string> path
   FileSequence files(std::move(items), std::move(paths));
   X86FilterSource filtered(files);
   FolderSource& source = x86 ? static_cast<FolderSource&>(filtered) : files;
-  if (!EncodeLzma2Blocks(source, EncoderThreads(size), folder.coded, error)) return false;
+  if (!EncodeLzma2Blocks(source, size, folder.coded, error)) return false;
   if (folder.coded.unpackedSize != size) {
     error = "a file of the payload changed while it was packed";
     return false;
