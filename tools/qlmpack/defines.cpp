@@ -5,6 +5,7 @@
 #include <set>
 
 #include "luainternals.h"
+#include "texttools.h"
 
 namespace {
 
@@ -27,25 +28,6 @@ std::string NumberLiteral(double number) {
   char text[32];
   std::snprintf(text, sizeof(text), "%.17g", number);
   return text;
-}
-
-// A string literal on one line: quotes, backslashes and control characters escaped.
-std::string StringLiteral(const std::string& value) {
-  std::string literal = "\"";
-  for (char c : value) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      literal += '\\';
-      literal += c;
-    } else if (u < 0x20 || u == 0x7F) {
-      char escape[8];
-      std::snprintf(escape, sizeof(escape), "\\%03u", u);
-      literal += escape;
-    } else {
-      literal += c;
-    }
-  }
-  return literal + "\"";
 }
 
 }  // namespace
@@ -74,7 +56,7 @@ std::string DefinePrologue(lua_State* L, const std::vector<Define>& defines) {
     } else if (define.value == "true" || define.value == "false") {
       literal = define.value;
     } else {
-      literal = StringLiteral(define.value);
+      literal = DoubleQuoted(define.value, "\\%03u");
     }
     prologue += define.name + "=" + literal + ";";
   }

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "signcommand.h"
-#include "textreplace.h"
+#include "texttools.h"
 
 extern char** environ;
 

@@ -4,7 +4,7 @@
 #include "scopeguard.h"
 #include "signcommand.h"
 #include "stringconv.h"
-#include "textreplace.h"
+#include "texttools.h"
 
 namespace {
 

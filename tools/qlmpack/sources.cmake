@@ -7,7 +7,7 @@ set(QLMPACK_SOURCES
   icongroup.cpp installerwriter.cpp main.cpp manifest.cpp options.cpp payloadfolder.cpp
   payloadnames.cpp peimage.cpp qlmpack.cpp readypayload.cpp resourceid.cpp
   resourcesection.cpp scriptcheck.cpp scriptnames.cpp sevenzipwriter.cpp skinarchive.cpp
-  summary.cpp textreplace.cpp utf16.cpp zipmemory.cpp)
+  summary.cpp texttools.cpp utf16.cpp zipmemory.cpp)
 list(TRANSFORM QLMPACK_SOURCES PREPEND "${qlmpack_dir}/")
 # The payload reader shares the installer's in-memory archive stream.
 list(APPEND QLMPACK_SOURCES "${qlmpack_dir}/../../utility/qlmscriptengine/memoryinstream.cpp")
