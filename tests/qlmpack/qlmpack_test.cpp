@@ -7,6 +7,9 @@
 #include <lauxlib.h>
 #include <lua.h>
 #include <lualib.h>
+#include <windows.h>
+// After windows.h, whose types it uses.
+#include <imagehlp.h>
 #include <msxml2.h>
 
 #include <cstring>
@@ -504,6 +507,49 @@ TEST_F(QlmpackTest, ManifestOfAPackedStubIsReplaced) {
   const std::vector<std::string> manifests = Manifests(second);
   ASSERT_EQ(manifests.size(), 1u);
   EXPECT_EQ(ReadManifest(manifests[0], dir_ / L"manifest.xml").level, L"highestAvailable");
+}
+
+
+// Whether the image checksum in the program's header is the one its bytes give.
+bool ChecksumHolds(const std::wstring& program) {
+  DWORD stored = 0;
+  DWORD computed = 0;
+  return MapFileAndCheckSumW(program.c_str(), &stored, &computed) == CHECKSUM_SUCCESS &&
+         stored == computed;
+}
+
+TEST_F(QlmpackTest, ResourcesOfTheStubStayBesideTheNewOnes) {
+  const std::wstring first = dir_ / L"first.exe";
+  ASSERT_EQ(0u, RunPack(Arguments(first, dir_ / L"skin")).exitCode);
+  // Packed again without icon or skin: the stub's own resource section (its last section) is
+  // rewritten with the icon and skin it had.
+  const std::wstring second = dir_ / L"second.exe";
+  const std::wstring scripts = L" --config " + Quoted(dir_ / L"config.lua") + L" --install " +
+                               Quoted(dir_ / L"install.lua");
+  PackRun run = RunPack(L"--stub " + Quoted(first) + scripts + L" -o " + Quoted(second));
+  ASSERT_EQ(0u, run.exitCode) << run.errors;
+  // A program whose resource section lies before another section gets a new one at its end.
+  const std::wstring third = dir_ / L"third.exe";
+  run = RunPack(L"--stub " + Quoted(ModuleFolder() + L"qlm_planting_control.exe") + scripts +
+                L" -o " + Quoted(third));
+  ASSERT_EQ(0u, run.exitCode) << run.errors;
+
+  for (const std::wstring& program : {first, second, third}) {
+    EXPECT_TRUE(ChecksumHolds(program)) << WideToUtf8(program);
+    EXPECT_EQ(1u, Manifests(program).size()) << WideToUtf8(program);
+  }
+  HMODULE module = LoadLibraryExW(second.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(nullptr, module);
+  EXPECT_EQ(kIconImage, ResourceBytes(module, RT_ICON, MAKEINTRESOURCEW(1)));
+  EXPECT_FALSE(ResourceBytes(module, L"PNG", MAKEINTRESOURCEW(999)).empty());
+  EXPECT_FALSE(ResourceBytes(module, L"LUA", L"INSTSCRIPT.LUAC").empty());
+  FreeLibrary(module);
+  module = LoadLibraryExW(third.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(nullptr, module);
+  EXPECT_FALSE(ResourceBytes(module, L"LUA", L"GLOBAL_VAR.LUAC").empty());
+  FreeLibrary(module);
+  const ProcessResult ran = RunProcess(Quoted(third), 60000);
+  EXPECT_TRUE(ran.finished) << "the control program still runs";
 }
 
 }  // namespace

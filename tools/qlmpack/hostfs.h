@@ -88,8 +88,6 @@ class TemporaryFile {
 
 // The last component of a path ("/" and, on Windows, "\" separate components).
 std::string BaseName(const std::string& path);
-// Joins a folder and a relative "/"-separated name with the machine's separator.
-std::string JoinPath(const std::string& folder, const std::string& name);
 
 // Bytes of memory the encoder may plan with: a share of the machine's memory, and on a 32-bit
 // build no more than its address space holds.

@@ -115,12 +115,6 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string JoinPath(const std::string& folder, const std::string& name) {
-  std::string path = folder + "\\" + name;
-  std::replace(path.begin(), path.end(), '/', '\\');
-  return path;
-}
-
 uint64_t UsableMemory() {
   MEMORYSTATUSEX status = {};
   status.dwLength = sizeof(status);

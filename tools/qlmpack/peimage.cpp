@@ -115,14 +115,14 @@ class Headers {
   std::vector<Section> sections_;
 };
 
-// The standard image checksum: 16-bit words summed with end-around carry, plus the length.
-uint32_t ImageChecksum(const std::string& image, size_t checksumField) {
+// The standard image checksum: 16-bit words summed with end-around carry, plus the length;
+// the checksum field itself counts as zero.
+uint32_t ImageChecksum(std::string& image, size_t checksumField) {
+  StoreLittleEndian(image, checksumField, 0, 4);
   uint64_t sum = 0;
   for (size_t i = 0; i < image.size(); i += 2) {
-    if (i == checksumField || i == checksumField + 2) continue;
-    uint32_t word = static_cast<unsigned char>(image[i]);
-    if (i + 1 < image.size()) word |= static_cast<uint32_t>(static_cast<unsigned char>(image[i + 1])) << 8;
-    sum += word;
+    sum += static_cast<unsigned char>(image[i]);
+    if (i + 1 < image.size()) sum += static_cast<uint64_t>(static_cast<unsigned char>(image[i + 1])) << 8;
     sum = (sum & 0xFFFF) + (sum >> 16);
   }
   sum = (sum & 0xFFFF) + (sum >> 16);
