@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A payload folder with nested and empty folders, x86 programs, a read-only and a hidden file,
 # an empty file, times across the years (with their fractions of a second), non-ASCII names
-# and a file of three LZMA2 blocks: qlmpack and qlmpack.exe pack it into byte-identical
+# and a file of two LZMA2 blocks: qlmpack and qlmpack.exe pack it into byte-identical
 # installers, and the installer (silent road) extracts exactly those names, contents, times
 # and attributes, as Windows programs see them.
 #   folder_payload_test.sh <build folder> <source folder>
@@ -26,7 +26,7 @@ printf 'hidden\n' >"$src/.hidden"
 printf 'résumé\n' >"$src/données/résumé.txt"
 printf 'nihongo\n' >"$src/日本語.txt"
 printf 'party\n' >"$src/emoji-🎉.txt"  # a name with a UTF-16 surrogate pair
-head -c $((136 << 20)) /dev/zero >"$src/big/zeros.bin"
+head -c $((260 << 20)) /dev/zero >"$src/big/zeros.bin"  # two LZMA2 blocks
 touch -d '1965-03-04 05:06:07.1234567 UTC' "$src/a/b/c/deep.txt"
 touch -d '1999-12-31 23:59:59.9999999 UTC' "$src/zero.txt"
 touch -d '2038-01-19 03:14:08 UTC' "$src/données/résumé.txt"

@@ -15,8 +15,10 @@ namespace {
 
 constexpr size_t kFilterWindow = static_cast<size_t>(1) << 20;
 // An encoder at the strongest level holds about 11.5 bytes per dictionary byte (binary-tree
-// match finder), the block and its output.
-constexpr uint64_t kBytesPerBlockByte = 14;
+// match finder); a thread holds its block and the block's output besides.
+uint64_t ThreadMemory(size_t blockSize) {
+  return std::min(blockSize, kLzma2Dictionary) * static_cast<uint64_t>(12) + 2 * blockSize;
+}
 // The LZMA2 end marker; every block but the last goes without it.
 constexpr char kEndMarker = 0;
 
@@ -50,7 +52,7 @@ BlockResult EncodeBlock(std::unique_ptr<std::string> block, size_t blockSize) {
   CLzma2EncProps props;
   Lzma2EncProps_Init(&props);
   props.lzmaProps.level = 9;
-  props.lzmaProps.dictSize = static_cast<UInt32>(blockSize);
+  props.lzmaProps.dictSize = static_cast<UInt32>(std::min(blockSize, kLzma2Dictionary));
   props.lzmaProps.reduceSize = block->size();
   props.lzmaProps.numThreads = 1;
   props.blockSize = LZMA2_ENC_PROPS_BLOCK_SIZE_SOLID;
@@ -140,7 +142,7 @@ bool EncodeLzma2Blocks(FolderSource& source, uint64_t total, EncodedFolder& fold
   const uint64_t blocks = (total + blockSize - 1) / blockSize;
   const uint64_t threads = std::max<uint64_t>(
       1, std::min<uint64_t>({blocks, std::max(1u, std::thread::hardware_concurrency()),
-                             UsableMemory() / (blockSize * kBytesPerBlockByte)}));
+                             UsableMemory() / ThreadMemory(blockSize)}));
   std::deque<std::future<BlockResult>> running;
   SRes status = SZ_OK;
   // Hands on the oldest block: blocks leave in the order they came.

@@ -32,8 +32,13 @@ class X86FilterSource : public FolderSource {
   bool ended_ = false;
 };
 
-// The most input bytes per block, and so the largest dictionary of a block's coder.
-constexpr size_t kMaxLzma2Block = static_cast<size_t>(64) << 20;
+// The most input bytes per block, and the largest dictionary of a block's coder. Each block
+// starts with an empty dictionary, so fewer, larger blocks with larger dictionaries compress
+// better: blocks of 256 MB are the largest of which the installer decodes two at a time
+// within its memory limit, and a 128 MB dictionary (an encoder of about 1.5 GB) still fits a
+// 32-bit qlmpack.exe.
+constexpr size_t kMaxLzma2Block = static_cast<size_t>(256) << 20;
+constexpr size_t kLzma2Dictionary = static_cast<size_t>(128) << 20;
 
 // The input bytes per block for `total` bytes: as few blocks as kMaxLzma2Block allows, all of
 // one size (the last one smaller by the remainder), so that their coders finish together.

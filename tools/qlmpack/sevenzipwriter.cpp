@@ -2,6 +2,8 @@
 
 #include "7z.h"
 #include "7zCrc.h"
+#include "Alloc.h"
+#include "LzmaEnc.h"
 #include "littleendian.h"
 #include "utf16.h"
 
@@ -26,12 +28,16 @@ enum : uint8_t {
   kName = 0x11,
   kMTime = 0x14,
   kWinAttributes = 0x15,
+  kEncodedHeader = 0x17,
 };
 
 // The format version after the signature: 0.4, as 7-Zip writes it.
 const char kVersion[] = {0, 4};
 const char kLzma2Id = 0x21;
+const char kLzmaId[] = {3, 1, 1};
 const char kBcjId[] = {3, 3, 1, 3};
+// The header, a few bytes per item, is stored LZMA-compressed as 7-Zip stores it.
+constexpr uint32_t kHeaderDictionary = 1 << 20;
 
 // 7z's variable-length number: the leading one bits of the first byte count the bytes that
 // follow (least significant first); the first byte's remaining bits hold the top of the value.
@@ -153,27 +159,86 @@ void AppendFilesInfo(std::string& out, const std::vector<ArchiveItem>& items) {
   out.push_back(kEnd);
 }
 
+// The header compressed with LZMA, or empty when that does not make it smaller.
+std::string CompressedHeader(const std::string& header, std::string& properties) {
+  CLzmaEncProps props;
+  LzmaEncProps_Init(&props);
+  props.level = 9;
+  props.dictSize = kHeaderDictionary;
+  props.reduceSize = header.size();
+  props.numThreads = 1;
+  std::string packed(header.size() + header.size() / 2 + 1024, '\0');
+  SizeT packedSize = packed.size();
+  Byte encodedProps[LZMA_PROPS_SIZE];
+  SizeT propsSize = sizeof(encodedProps);
+  if (LzmaEncode(reinterpret_cast<Byte*>(&packed[0]), &packedSize,
+                 reinterpret_cast<const Byte*>(header.data()), header.size(), &props, encodedProps,
+                 &propsSize, 0, nullptr, &g_Alloc, &g_BigAlloc) != SZ_OK ||
+      packedSize >= header.size()) {
+    return std::string();
+  }
+  properties.assign(reinterpret_cast<const char*>(encodedProps), propsSize);
+  packed.resize(packedSize);
+  return packed;
+}
+
+// What the signature header points to when the header is compressed: where its packed bytes
+// lie (after the folders' packed streams), its coder and its size and CRC once unpacked.
+std::string EncodedHeader(uint64_t packedBefore, const std::string& packed,
+                          const std::string& properties, const std::string& header) {
+  std::string out(1, static_cast<char>(kEncodedHeader));
+  out.push_back(kPackInfo);
+  AppendNumber(out, packedBefore);
+  AppendNumber(out, 1);
+  out.push_back(kSize);
+  AppendNumber(out, packed.size());
+  out.push_back(kEnd);
+  out.push_back(kUnpackInfo);
+  out.push_back(kFolder);
+  AppendNumber(out, 1);
+  out.push_back(0);  // not external
+  AppendNumber(out, 1);
+  out.push_back(static_cast<char>(0x20 | sizeof(kLzmaId)));
+  out.append(kLzmaId, sizeof(kLzmaId));
+  AppendNumber(out, properties.size());
+  out += properties;
+  out.push_back(kCodersUnpackSize);
+  AppendNumber(out, header.size());
+  out.push_back(kCrc);
+  out.push_back(1);  // all defined
+  AppendLittleEndian(out, CrcCalc(header.data(), header.size()), 4);
+  out.push_back(kEnd);
+  out.push_back(kEnd);
+  return out;
+}
+
 }  // namespace
 
 std::string WriteSevenZip(const std::vector<ArchiveFolder>& folders,
                           const std::vector<ArchiveItem>& items) {
   std::string header;
+  uint64_t packedSize = 0;
+  for (const ArchiveFolder& folder : folders) packedSize += folder.coded.packed.size();
+  std::string packedHeader;
   if (!items.empty()) {
     header.push_back(kHeader);
     if (!folders.empty()) AppendStreamsInfo(header, folders, items);
     AppendFilesInfo(header, items);
     header.push_back(kEnd);
+    std::string properties;
+    packedHeader = CompressedHeader(header, properties);
+    if (!packedHeader.empty()) {
+      header = EncodedHeader(packedSize, packedHeader, properties, header);
+    }
   }
   std::string archive(reinterpret_cast<const char*>(k7zSignature), k7zSignatureSize);
   archive.append(kVersion, sizeof(kVersion));
-  uint64_t packedSize = 0;
-  for (const ArchiveFolder& folder : folders) packedSize += folder.coded.packed.size();
   std::string start;
-  AppendLittleEndian(start, header.empty() ? 0 : packedSize, 8);
+  AppendLittleEndian(start, header.empty() ? 0 : packedSize + packedHeader.size(), 8);
   AppendLittleEndian(start, header.size(), 8);
   AppendLittleEndian(start, header.empty() ? 0 : CrcCalc(header.data(), header.size()), 4);
   AppendLittleEndian(archive, CrcCalc(start.data(), start.size()), 4);
   archive += start;
   for (const ArchiveFolder& folder : folders) archive += folder.coded.packed;
-  return archive + header;
+  return archive + packedHeader + header;
 }
