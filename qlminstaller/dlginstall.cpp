@@ -176,7 +176,9 @@ void CDlgInstall::StartInstallation() {
     CloseHandle(worker);
   } else {
     // No worker will ever complete: let the user close the window instead of refusing forever.
+    // QLMSE_BeforeInstall has run, so the run ends as failed, not as cancelled.
     installing_ = false;
+    exitCode_ = kInstallFailedInstalling;
     DebugLine(L"the install worker did not start (error %lu)\r\n", GetLastError());
   }
 
@@ -241,6 +243,7 @@ void CDlgInstall::Complete() {
   UpdateWindow(window_);
   horizCaptionBtn_->SetVisible(true);
   installing_ = false;
+  exitCode_ = kInstallCompleted;
   if (listenWindow_ != nullptr) ::SendMessageW(listenWindow_, kMsgInstallationOver, 0, 0);
   ForceForegroundWindow(window_);
   if (Engine().GetGlobalBoolean("global_show_completewindow")) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include "installexit.h"
 #include "uiwindowimplbase.h"
 
 class CButtonUI;
@@ -26,6 +27,10 @@ class CDlgInstall : public WindowImplBase {
   ~CDlgInstall() override = default;
 
   static const NotifyMap* ClassNotifyMap();
+
+  // The process exit code that the window's end gives (installexit.h): completed once the
+  // completion was reached, cancelled while the installation has not started.
+  unsigned ExitCode() const { return exitCode_; }
 
  protected:
   const wchar_t* GetWindowClassName() const override { return L"CDlgInstall"; }
@@ -57,6 +62,7 @@ class CDlgInstall : public WindowImplBase {
   HWND listenWindow_;
   int completionNumber_ = 0;
   bool installing_ = false;
+  unsigned exitCode_ = kInstallCancelled;
   CTabLayoutUI* tabMain_ = nullptr;
   CVerticalLayoutUI* vertInitView_ = nullptr;
   CButtonUI* btnInstall_ = nullptr;

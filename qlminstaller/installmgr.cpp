@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "installexit.h"
 #include "qlmprocesstoolhelp.h"
 #include "qlmscriptengine.h"
 #include "rykbaselog.h"
+#include "scripterror.h"
 #include "stringconv.h"
 
 CInstallMgr& CInstallMgr::Instance() {
@@ -19,35 +21,42 @@ CInstallMgr& CInstallMgr::Instance() {
 
 CInstallMgr::~CInstallMgr() = default;
 
-void CInstallMgr::RunHook(const char* hook) { QLMScriptEngine::Instance().CallHook(hook); }
+// The script-error handler ends the process with the code set here, so the code names the
+// step that failed, including script callbacks that the hook leads to.
+void CInstallMgr::RunHook(const char* hook, unsigned failureCode) {
+  SetScriptEndExitCode(failureCode);
+  QLMScriptEngine::Instance().CallHook(hook);
+}
 
 void CInstallMgr::BeforeInit() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  RunHook("QLMSE_BeforeInit");
+  RunHook("QLMSE_BeforeInit", kInstallFailedBeforeInstalling);
 }
 
 void CInstallMgr::BeforeInstall() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  RunHook("QLMSE_BeforeInstall");
+  RunHook("QLMSE_BeforeInstall", kInstallFailedBeforeInstalling);
 }
 
 void CInstallMgr::OnInstall() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   KillAllToolProcess();
-  RunHook("QLMSE_OnInstall");
+  RunHook("QLMSE_OnInstall", kInstallFailedInstalling);
 }
 
 void CInstallMgr::BeforeComplete() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  RunHook("QLMSE_BeforeComplete");
+  RunHook("QLMSE_BeforeComplete", kInstallFailedInstalling);
   WriteCompletionMarker();
 }
 
 void CInstallMgr::AfterComplete() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  RunHook("QLMSE_AfterComplete");
+  RunHook("QLMSE_AfterComplete", kInstallFailedInstalling);
 }
 
+// Ends the running copies of the product's tool programs: a process is ended only when its
+// image is one of the tool files found here, never for a mere name match.
 void CInstallMgr::KillAllToolProcess() {
   std::wstring toolsFolder =
       QLMScriptEngine::Instance().GetGlobalString("global_install_path") + L"\\Tools\\";
@@ -69,7 +78,7 @@ void CInstallMgr::KillAllToolProcess() {
       if (file.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
       if (wcscmp(PathFindExtensionW(file.cFileName), L".exe") != 0) continue;
       QLM_LOG("2:----{}", WideToSystemAnsi(file.cFileName));
-      TerminateProcessesByName({file.cFileName});
+      TerminateProcessesByPath({subFolder + L"\\" + file.cFileName});
     } while (FindNextFileW(inner, &file));
     FindClose(inner);
   } while (FindNextFileW(find, &entry));

@@ -32,7 +32,8 @@ class CInstallMgr {
 
  private:
   CInstallMgr() = default;
-  void RunHook(const char* hook);
+  // Runs the hook; a script error in it ends the run with `failureCode`.
+  void RunHook(const char* hook, unsigned failureCode);
 
   std::recursive_mutex mutex_;
 };

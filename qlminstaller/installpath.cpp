@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "debugoutput.h"
+#include "pathcompare.h"
 #include "procaddress.h"
 #include "qlmscriptengine.h"
 #include "scopeguard.h"
@@ -23,6 +24,8 @@ constexpr wchar_t kErrorCaption[] = L"错误";
 constexpr wchar_t kNoSpaceFormat[] =
     L"磁盘剩余可用空间不足,安装程序需要%0.2fMB的空间来完成安装！";
 constexpr wchar_t kNoSpaceCaption[] = L"提示";
+constexpr wchar_t kProtectedFolder[] = L"安装路径不能是磁盘根目录或系统目录，请重新修改！";
+constexpr wchar_t kProtectedCaption[] = L"提示";
 // shell32's SHCreateDirectory, exported by ordinal.
 constexpr WORD kCreateDirectoryOrdinal = 165;
 
@@ -174,10 +177,26 @@ std::wstring DiskSpaceMessage(unsigned long long required) {
   return text;
 }
 
+bool IsProtectedFolder(const std::wstring& path) {
+  // "D:" alone names the current folder of drive D; as a typed folder it means the drive.
+  if (path.size() == 2 && PathGetDriveNumberW(path.c_str()) >= 0) return true;
+  const std::wstring full = NormalisedPath(path);
+  if (full.empty() || PathIsRootW(full.c_str())) return true;
+  wchar_t windows[MAX_PATH] = {};
+  const UINT units = GetWindowsDirectoryW(windows, MAX_PATH);
+  return units != 0 && units < MAX_PATH && IsSameOrInside(full, windows);
+}
+
 bool RunInstallChecks(HWND owner, CControlUI* edit, CControlUI* welcomeView) {
   if (edit == nullptr) return false;
   QLMScriptEngine& engine = QLMScriptEngine::Instance();
   std::wstring folder = edit->GetText();
+  // Refused before anything is created: an uninstall that removes what the installation wrote
+  // there would be removing from a drive's root or from the system itself.
+  if (IsProtectedFolder(folder)) {
+    ShowBox(owner, kProtectedFolder, kProtectedCaption, MB_ICONINFORMATION);
+    return false;
+  }
   if (!IsUsableFolder(folder)) {
     ShowBox(owner, kBadInstallPath, kErrorCaption, MB_ICONWARNING);
     return false;

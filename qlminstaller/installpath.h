@@ -26,9 +26,14 @@ bool CheckDir(const std::wstring& folder, const std::wstring& baseName);
 // folder is created as a side effect. UNC and relative paths are never usable.
 bool IsUsableFolder(const std::wstring& path);
 
+// A drive root ("D:\\", "D:") or the Windows folder or a folder below it: never an
+// installation folder.
+bool IsProtectedFolder(const std::wstring& path);
+
 // The checks of the install command, in order, each refusal with its message box owned by
-// `owner`: the folder, the script globals of the edit and of every option of the welcome
-// view, the backup folder and the free space. True when the installation may start.
+// `owner`: the folder (a protected folder is refused before anything is created), the script
+// globals of the edit and of every option of the welcome view, the backup folder and the free
+// space. True when the installation may start.
 bool RunInstallChecks(HWND owner, CControlUI* edit, CControlUI* welcomeView);
 
 // The required size of `global_need_disk_space` in bytes; text that is no unsigned decimal

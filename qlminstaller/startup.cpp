@@ -1,10 +1,19 @@
 #include "startup.h"
 
+#include <gdiplus.h>
+#include <objbase.h>
+
 #include <cwchar>
 
+#include "appinstance.h"
 #include "debugoutput.h"
+#include "installexit.h"
+#include "installmgr.h"
 #include "modulepath.h"
 #include "qlmscriptengine.h"
+#include "rykbaselog.h"
+#include "scripterror.h"
+#include "stringconv.h"
 
 HWND ListenWindowFromSwitches(const SwitchTable& switches) {
   return reinterpret_cast<HWND>(SwitchNumber(switches, L"InstallListenWnd"));
@@ -42,4 +51,66 @@ bool ChooseSilentRoad(bool silentSwitchHolds) {
   QLMScriptEngine& engine = QLMScriptEngine::Instance();
   return engine.GetGlobalBoolean("global_enable_ss_install") &&
          engine.GetGlobalBoolean("global_ss_install");
+}
+
+namespace {
+
+// Starts GDI+ once for the process; it is shut down when the process exits.
+void StartGdiplusOnce() {
+  static ULONG_PTR token = 0;
+  static struct Shutdown {
+    ~Shutdown() {
+      if (token) Gdiplus::GdiplusShutdown(token);
+    }
+  } shutdown;
+  if (token) return;
+  Gdiplus::GdiplusStartupInput input;
+  Gdiplus::GdiplusStartup(&token, &input, nullptr);
+}
+
+}  // namespace
+
+unsigned RunInstaller(HINSTANCE instance) {
+  // Until the first hook step, a script error (in a chunk being loaded) means the installer
+  // could not start.
+  SetScriptEndExitCode(kInstallNotStarted);
+  SetDeletionAbortExitCode(kInstallAborted);
+  StartupState state;
+  state.instance = instance;
+  state.logBasePath = LogBasePath();
+  DeleteFileW(state.logBasePath.c_str());
+  CRykBaseLog::Instance().InitLogger(WideToAnsi(state.logBasePath));
+
+  SwitchTable switches(GetCommandLineW());
+  state.listenWindow = ListenWindowFromSwitches(switches);
+  std::wstring ignored;
+  state.debugMode = switches.GetValue(L"debug", ignored);
+
+  if (!LoadScripts(state.debugMode)) return kInstallNotStarted;
+
+  QLMScriptEngine& engine = QLMScriptEngine::Instance();
+  std::wstring instanceName = engine.GetGlobalString("global_install_mutex_guid");
+  int applicationNumber = 0;
+  if (instanceName.empty()) {
+    instanceName = kDefaultInstanceName;
+    applicationNumber = engine.GetGlobalInteger("global_app_id");
+  }
+  std::wstring silentValue;
+  const bool silentSwitchPresent = switches.GetValue(L"InstallSlience", silentValue);
+  state.instanceHandle = CreateAppInstance(instanceName.c_str(), applicationNumber);
+  if (state.instanceHandle && !silentSwitchPresent) {
+    DebugLine(L"CreateAppInstance return true");
+    CloseHandle(state.instanceHandle);
+    return kInstallAnotherRunning;
+  }
+
+  CoInitialize(nullptr);
+  StartGdiplusOnce();
+  CInstallMgr::Instance().BeforeInit();
+
+  const unsigned exitCode = ChooseSilentRoad(silentSwitchPresent && silentValue == L"true")
+                                ? RunSilentRoad(state)
+                                : RunWindowRoad(state);
+  if (state.instanceHandle) CloseHandle(state.instanceHandle);
+  return exitCode;
 }

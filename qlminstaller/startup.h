@@ -1,4 +1,4 @@
-// The pieces of the start-up sequence that the entry and the window road share.
+// The start-up sequence of one installation and the pieces that its two roads share.
 #pragma once
 #include <windows.h>
 
@@ -26,5 +26,12 @@ std::wstring ExecutableFolder();
 bool LoadScripts(bool debugMode);
 // The mode decision, made after QLMSE_BeforeInit.
 bool ChooseSilentRoad(bool silentSwitchHolds);
-// The window road; ends the run when the installer window is gone.
-void RunWindowRoad(StartupState& state);
+// The silent road; returns the exit code of the run (installexit.h).
+unsigned RunSilentRoad(const StartupState& state);
+// The window road; ends the run when the installer window is gone and returns its exit code.
+unsigned RunWindowRoad(StartupState& state);
+
+// The whole run: log, switches, scripts, the single-instance rule, QLMSE_BeforeInit and one
+// of the two roads. Returns the process exit code (installexit.h); a script error ends the
+// process from the engine with the code of the step it happened in.
+unsigned RunInstaller(HINSTANCE instance);

@@ -8,6 +8,7 @@
 
 #include "debugoutput.h"
 #include "dlginstall.h"
+#include "installexit.h"
 #include "procaddress.h"
 #include "safelibrary.h"
 #include "scopeguard.h"
@@ -60,9 +61,9 @@ void BecomePerMonitorDpiAware() {
 
 }  // namespace
 
-void RunWindowRoad(StartupState& state) {
+unsigned RunWindowRoad(StartupState& state) {
   CPaintManagerUI::SetInstance(state.instance);
-  if (!SetSkinSource(state)) return;
+  if (!SetSkinSource(state)) return kInstallNotStarted;
   BecomePerMonitorDpiAware();
   curl_global_init(CURL_GLOBAL_ALL);
   CDlgInstall window(state.listenWindow);
@@ -73,4 +74,5 @@ void RunWindowRoad(StartupState& state) {
   curl_global_cleanup();
   CoUninitialize();
   MoveFileExW(state.logBasePath.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  return window.ExitCode();
 }

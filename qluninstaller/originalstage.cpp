@@ -5,6 +5,7 @@
 
 #include "debugoutput.h"
 #include "modulepath.h"
+#include "privatefolder.h"
 #include "scopeguard.h"
 #include "scripterror.h"
 #include "uninstallchunks.h"
@@ -23,20 +24,6 @@ bool TakeInstance(const std::wstring& folder, UniqueHandle& instance) {
   instance.Reset(CreateMutexW(&inherit, FALSE, UninstallInstanceName(folder).c_str()));
   const DWORD error = GetLastError();
   return error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED;
-}
-
-// A new folder of this run only, so that the copy never loads a library that someone placed
-// in the shared temporary folder.
-bool CreatePrivateFolder(std::wstring& folder) {
-  std::wstring base = TempFolder();
-  if (base.empty()) return false;
-  base += L"QLMUninstall-" + std::to_wstring(GetCurrentProcessId()) + L"-";
-  for (DWORD attempt = GetTickCount(), last = attempt + 100; attempt != last; ++attempt) {
-    folder = base + std::to_wstring(attempt);
-    if (CreateDirectoryW(folder.c_str(), nullptr)) return true;
-    if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
-  }
-  return false;
 }
 
 std::wstring HandleText(HANDLE handle) {
@@ -74,9 +61,10 @@ bool StartCopy(Handover& handover, bool silent) {
   handover.copy = handover.folder + L"\\" + name;
   if (!CopyFileW(handover.program.c_str(), handover.copy.c_str(), TRUE)) return false;
   SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
-  handover.copyFile.Reset(CreateFileW(handover.copy.c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_DELETE, &inherit, OPEN_EXISTING,
-                                      FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+  // Without delete sharing nobody can rename, replace or delete the copy while this handle is
+  // open, that is, until the copy runs and holds its own image.
+  handover.copyFile.Reset(CreateFileW(handover.copy.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                      &inherit, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
   HANDLE read = nullptr;
   HANDLE write = nullptr;
   HANDLE self = nullptr;

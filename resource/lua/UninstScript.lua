@@ -1,7 +1,10 @@
 -- Uninstall logic of the demo product, run by the product's uninstaller (Uninstall.exe) after
 -- the configuration chunk that the installer wrote beside it. The uninstaller sets InstallPath
 -- and global_install_path to the folder it was started from, and global_ss_install to whether
--- it runs silently.
+-- it runs silently. It removes exactly what the installation recorded: a file of the user's in
+-- the folder stays, and so does the folder that holds it.
+local setup = require "qlmsetup"
+
 local function say(format, ...)
   print("[UninstScript] " .. string.format(format, ...))
 end
@@ -16,35 +19,18 @@ local function log_step(format, ...)
   say("%s", text)
 end
 
--- The folder is deleted with all it holds only when the product's key records it as the
--- installation folder: an uninstaller copied elsewhere must not empty a stranger's folder.
-local function is_installation_folder(path)
-  local recorded = Lua_RegQuery("HKLM", global_product_key, "InstallPath")
-  return type(recorded) == "string" and recorded:lower() == path:lower()
-end
-
 function QLMSE_BeforeInit() step("QLMSE_BeforeInit") end
 function QLMSE_BeforeInstall() step("QLMSE_BeforeInstall") end
 
 function QLMSE_OnInstall()
   step("QLMSE_OnInstall")
-  -- The product's programs are ended before their files are deleted.
-  EndProductProcesses(function(image, ended) log_step("ended %d running %s", ended, image) end)
-  local removeFolder = is_installation_folder(InstallPath)
-  Lua_RegVarByCSIDL("COMMPROGRAMS", 23)
-  Lua_RegVarByCSIDL("DESKTOP", 16)
-  Lua_DelFileRecursive("%COMMPROGRAMS%\\QLM Demo")
-  Lua_DeleteFileEx("%DESKTOP%\\QLM Demo.lnk")
-  Lua_RegDel("HKLM", global_uninstall_key)
-  Lua_RegDel("HKLM", global_product_key)
-  log_step("removed the shortcuts and the keys HKLM\\%s and HKLM\\%s", global_uninstall_key,
-    global_product_key)
-  if removeFolder then
-    Lua_DelFileRecursive(InstallPath)
-    log_step("removed %s: %s", InstallPath, tostring(not Lua_PathFileExists(InstallPath)))
-  else
-    log_step("%s is not the recorded installation folder: left in place", InstallPath)
-  end
+  -- The product's programs running from this folder are ended before their files go.
+  local ended = setup.EndProcessesIn(InstallPath)
+  log_step("ended %d running programs of the product", ended)
+  local result = setup.RemoveRecorded(InstallPath)
+  log_step("removed %d files of %s; %d folders kept, %d paths left for the next restart",
+    result.removed, InstallPath, #result.kept, #result.atRestart)
+  for _, folder in ipairs(result.kept) do log_step("kept %s: it holds files of its own", folder) end
   Lua_Logout("uninstalled " .. global_product_name)
 end
 

@@ -161,10 +161,12 @@ TEST(EngineHooks, AbsentOrNonFunctionHooksAreSkipped) {
   EXPECT_EQ(lua_gettop(L()), 0);
 }
 
+// The one preloaded module is the script library that the program carries.
 TEST(EngineBuiltins, LibrariesAndTablesAreGlobalsWithoutRequire) {
   RunChunk("libs_ok = type(string) == 'table' and type(bit32) == 'table' and type(debug) == 'table' "
       "and type(io) == 'table' and package.loaded.string == string and "
-      "next(package.preload) == nil");
+      "type(package.preload.qlmsetup) == 'function' and "
+      "next(package.preload, 'qlmsetup') == nil and next(package.preload) == 'qlmsetup'");
   EXPECT_TRUE(Engine().GetGlobalBoolean("libs_ok"));
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "debugcapture.h"
+#include "filelinks.h"
 #include "qlmscriptengine.h"
 #include "scripttest.h"
 #include "stringconv.h"
@@ -379,6 +380,44 @@ TEST_F(FileSystemFunctions, RecursiveDeleteDoesNotFollowFolderLinks) {
   EXPECT_EQ(Call("Lua_DelFileRecursive", At(L"tree")), "<none>");
   EXPECT_TRUE(FileExists(At(L"elsewhere\\keep.txt")));
   EXPECT_FALSE(FileExists(At(L"tree")));
+}
+
+// Wine cannot create junctions or symbolic links: the folder "tree\\link" stands in for one
+// through the link test that every deletion asks. Its content is what a real link's target
+// holds; no deletion may reach it, whether the link is given or met inside a tree.
+std::wstring g_linked;
+bool IsTheLinkedPath(const wchar_t* path) { return lstrcmpiW(path, g_linked.c_str()) == 0; }
+
+TEST_F(FileSystemFunctions, NoDeletionReachesThroughALink) {
+  const struct {
+    const char* call;
+    const wchar_t* target;
+    const char* result;
+    bool ownFileGone;  // tree\own.txt, the tree's own file
+  } cases[] = {
+      {"Lua_DelFileRecursive", L"tree", "<none>", true},
+      {"Lua_DelFileRecursiveEx", L"tree", "<none>", true},
+      {"Lua_DelFileRecursive", L"tree\\link", "<none>", false},
+      {"Lua_DeleteFileEx", L"tree", "boolean:false", false},
+      {"Lua_DeleteFileEx", L"tree\\link", "boolean:false", false},
+      {"Lua_DeleteFile", L"tree", "boolean:true", false},  // asked, and answered Ignore
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.call) + " " + WideToUtf8(c.target));
+    ASSERT_TRUE(SHCreateDirectoryExW(nullptr, At(L"tree\\link").c_str(), nullptr) ==
+                    ERROR_SUCCESS ||
+                FileExists(At(L"tree\\link")));
+    Write(L"tree\\own.txt");
+    Write(L"tree\\link\\theirs.txt");
+    g_linked = At(L"tree\\link");
+    SetLinkProbeForTesting(IsTheLinkedPath);
+    MessageBoxAnswerer answerer(kPromptCaption, IDIGNORE);
+    const std::string result = Call(c.call, At(c.target));
+    SetLinkProbeForTesting(nullptr);
+    EXPECT_EQ(result, c.result);
+    EXPECT_TRUE(FileExists(At(L"tree\\link\\theirs.txt")));
+    EXPECT_EQ(FileExists(At(L"tree\\own.txt")), !c.ownFileGone);
+  }
 }
 
 // Removing the current directory moves it to the parent first; the folder is found also when

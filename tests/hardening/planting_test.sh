@@ -9,7 +9,8 @@
 # Windows does for every library that is not one of its known libraries. Then the silent road
 # of the demo installer, its uninstaller, the window road to the completion view and the
 # product's launch, and a script that loads libraries, registers one in the process and through
-# regsvr32 and launches through the shell run; no marker may appear.
+# regsvr32, launches through the shell and requires a module planted as a library and as a
+# script (LUA_PATH and LUA_CPATH naming their folders) run; no marker may appear.
 #
 # Wine's own libraries load some libraries from the search path for any program (a planted
 # shcore.dll is loaded through Wine's shlwapi before the program's first instruction; on
@@ -37,9 +38,11 @@ PLANTED_PROGRAM="$BUILD/tests/qlm_planted_program.exe"
 PROGRAMS="regsvr32.exe explorer.exe"
 
 imports() { i686-w64-mingw32-objdump -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p'; }
-# Loaded at run time: Shcore, Msftedit and msimg32 by the toolkit and the window road, the
-# delay-loaded GDI+, common controls and bcrypt at their first call.
-RUN_TIME="shcore.dll msftedit.dll msimg32.dll gdiplus.dll comctl32.dll bcrypt.dll"
+# Loaded at run time: Shcore, Msftedit and msimg32 by the toolkit and the window road, oleacc
+# and oleaut32 when a screen reader asks the window for its objects, the delay-loaded GDI+,
+# common controls and bcrypt at their first call.
+RUN_TIME="shcore.dll msftedit.dll msimg32.dll oleacc.dll oleaut32.dll gdiplus.dll comctl32.dll
+          bcrypt.dll"
 ALL_NAMES="$({ for program in QLMInstaller.exe DemoSetup.exe QLMUninstaller.exe; do
                  imports "$BIN/$program"; done
                printf '%s\n' $RUN_TIME; } | tr 'A-Z' 'a-z' |
@@ -97,7 +100,7 @@ qlm_check "the control settles with nothing of its own planted and run" test -z 
 cp "$BIN/DemoSetup.exe" "$APP/"
 run_wine "$APP/DemoSetup.exe" /InstallSlience true >/dev/null 2>&1 || true
 nothing_planted_ran "the silent road"
-DEMO="$(ls -d "$PREFIX"/drive_c/users/*/Temp/QLMDemo 2>/dev/null | head -n1 || true)"
+DEMO="$PREFIX/drive_c/Program Files (x86)/QLMDemo"
 qlm_check "the silent road installed the demo product with its uninstaller" \
   test -f "$DEMO/Uninstall.exe"
 if [ -f "$DEMO/Uninstall.exe" ]; then
@@ -131,15 +134,26 @@ grep -q AfterComplete "$WORK/record.txt" ||
 qlm_check "the window road ran to the product's launch" grep -q AfterComplete "$WORK/record.txt"
 nothing_planted_ran "the window road"
 
-# ---- a script: libraries by full path and by bare name, registration, the shell launch ----
+# ---- a script: libraries by full path and by bare name, registration, the shell launch, and
+# the require of a module that the program does not carry ----
 cp "$BIN/qlm_test_comserver.dll" "$WORK/product/qlm_plant_product.dll"
-for folder in "$APP" "$CURRENT"; do cp "$PLANTED_LIBRARY" "$folder/qlm_plant_product.dll"; done
+for folder in "$APP" "$CURRENT"; do
+  cp "$PLANTED_LIBRARY" "$folder/qlm_plant_product.dll"
+  # A module named like the one the script asks for, as a library and as a script.
+  cp "$PLANTED_LIBRARY" "$folder/qlm_plant_module.dll"
+  printf 'io.open(os.getenv("QLM_PLANT_MARKERS") .. "\\\\qlm_plant_module.lua.ran", "w"):close()\n' \
+    > "$folder/qlm_plant_module.lua"
+done
+# Lua's own variables for its search paths name both folders as well; they must not count.
+export LUA_PATH="$(qlm_winpath "$APP")\\?.lua;$(qlm_winpath "$CURRENT")\\?.lua;;"
+export LUA_CPATH="$(qlm_winpath "$APP")\\?.dll;$(qlm_winpath "$CURRENT")\\?.dll;;"
 cp "$BIN/qlm_planting_test_installer.exe" "$APP/"
 : > "$WORK/record.txt" ; : > "$WORK/launch.txt"
 export QLM_PLANT_TARGET="$(qlm_winpath "$WORK/scripted")"
 export QLM_PLANT_PRODUCT="$(qlm_winpath "$WORK/product/qlm_plant_product.dll")"
 export QLM_TEST_COMSERVER_RECORD="$(qlm_winpath "$WORK/registration.txt")"
 run_wine "$APP/qlm_planting_test_installer.exe" >/dev/null 2>&1 || true
+unset LUA_PATH LUA_CPATH
 # regsvr32 and the shell's launch run on their own: wait for both.
 for i in $(seq 1 150); do
   [ "$(grep -c DllRegisterServer "$WORK/registration.txt" 2>/dev/null)" = 2 ] &&
@@ -158,6 +172,8 @@ qlm_check "Lua_RegSvr32 registered the product's library" \
 qlm_check "regsvr32 registered it too" \
   test "$(grep -c DllRegisterServer "$WORK/registration.txt" 2>/dev/null)" = 2
 qlm_check "the shell started the product" test -s "$WORK/launch.txt"
-nothing_planted_ran "the script's loads, registrations and launch"
+qlm_check "require finds no module beside the installer or in the current folder" \
+  grep -q '^require false' "$WORK/record.txt"
+nothing_planted_ran "the script's loads, registrations, launch and require"
 
 [ "$QLM_FAILURES" = 0 ]

@@ -6,7 +6,6 @@
 #include <shlobj.h>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,16 +38,6 @@ struct InstallerRun {
 };
 
 std::wstring TestInstaller() { return BinFolder() + L"qlm_test_installer.exe"; }
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 const wchar_t* Flag(bool value) { return value ? L"true" : L"false"; }
 
@@ -150,7 +139,7 @@ TEST_P(ModeDecision, TakesTheRoadOfTheTable) {
     ExpectSilentRun(run, settings);
   } else {
     ASSERT_TRUE(run.process.finished);
-    EXPECT_EQ(run.process.exitCode, 0u);
+    EXPECT_EQ(run.process.exitCode, 1u) << "the test installer carries no skin";
     EXPECT_EQ(run.hooks, WindowRoadHooks(settings));
     EXPECT_FALSE(run.HasDebugLine("vd start ss install!"));
   }
@@ -201,7 +190,8 @@ TEST_P(SingleInstance, ExcludesOnlyTheSameObject) {
       std::wstring(c.arguments) + L" /InstallListenWnd " + WindowNumber(Listener().Window()),
       settings);
   ASSERT_TRUE(run.process.finished);
-  EXPECT_EQ(run.process.exitCode, 0u);
+  // A window road ends at once: the test installer carries no skin.
+  EXPECT_EQ(run.process.exitCode, c.excluded ? 7u : c.silent ? 0u : 1u);
   const std::wstring objectName =
       c.mutexName.empty() ? DefaultObjectName(c.appId) : c.mutexName;
   EXPECT_TRUE(run.HasDebugLine("vd  szObjectName = " + WideToUtf8(objectName) + " "));
@@ -276,7 +266,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ListenCase>& info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------------------
-// A whole silent run: tool processes ended before QLMSE_OnInstall, every hook on one thread.
+// A whole silent run: the product's tool processes (by path) ended before QLMSE_OnInstall,
+// every hook on one thread.
 
 namespace {
 
@@ -315,7 +306,11 @@ TEST(SilentInstall, EndsToolProcessesFirstAndRunsEveryHookOnTheMainThread) {
   ChildProcess run2(L"\"" + tools + L"\\sub\\run.exe\"");
   ChildProcess keep(L"\"" + tools + L"\\sub\\keep.EXE\"");
   ChildProcess top(L"\"" + tools + L"\\top.exe\"");
-  for (const ChildProcess* child : {&run1, &run2, &keep, &top}) {
+  // A program that only shares a tool program's name lives elsewhere and is none of ours.
+  TempFolder elsewhere(L"qlmstranger");
+  ASSERT_TRUE(CopyFileW(program.c_str(), (elsewhere / L"RUN.exe").c_str(), FALSE));
+  ChildProcess stranger(L"\"" + (elsewhere / L"RUN.exe") + L"\"");
+  for (const ChildProcess* child : {&run1, &run2, &keep, &top, &stranger}) {
     ASSERT_TRUE(child->WaitForWindow(L"QlmTestWindow"));
   }
 
@@ -336,6 +331,7 @@ TEST(SilentInstall, EndsToolProcessesFirstAndRunsEveryHookOnTheMainThread) {
   DWORD ignored = 0;
   EXPECT_FALSE(keep.WaitExit(0, ignored)) << "run.EXE-style extensions are not tool programs";
   EXPECT_FALSE(top.WaitExit(0, ignored)) << "programs directly in Tools are not tool programs";
+  EXPECT_FALSE(stranger.WaitExit(0, ignored)) << "a name match from another folder is no tool";
 
   // The log's thread column: every hook and the tool-process search ran on one thread.
   const std::string log = ReadFileBytes(TodayLogPath()).substr(logStart);
@@ -410,7 +406,7 @@ bool LineMatches(const std::string& line, const std::string& pattern) {
 
 class StartFailure : public testing::TestWithParam<StartFailureCase> {};
 
-TEST_P(StartFailure, EndsWithItsDebugLineAndExitCodeZero) {
+TEST_P(StartFailure, EndsWithItsDebugLineAndExitCodeOne) {
   const StartFailureCase& c = GetParam();
   TempFolder root(L"qlmstart");
   ASSERT_TRUE(CreateDirectoryW((root / L"bin").c_str(), nullptr));
@@ -423,7 +419,7 @@ TEST_P(StartFailure, EndsWithItsDebugLineAndExitCodeZero) {
 
   const InstallerRun run = RunInstaller(installer, c.debugMode ? L"/debug" : L"", {});
   ASSERT_TRUE(run.process.finished);
-  EXPECT_EQ(run.process.exitCode, 0u);
+  EXPECT_EQ(run.process.exitCode, 1u);
   ASSERT_EQ(run.debugLines.size(), c.lines.size()) << testing::PrintToString(run.debugLines);
   for (size_t i = 0; i < c.lines.size(); ++i) {
     EXPECT_TRUE(LineMatches(run.debugLines[i], c.lines[i]))

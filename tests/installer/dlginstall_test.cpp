@@ -219,7 +219,16 @@ TEST_F(InstallerWindowTest, AnEmptyGlobalKeepsThePlaceholderAndTheInstallIsRefus
   EXPECT_EQ(Hooks(), "");
 }
 
+// The Windows folder as the system names it.
+std::wstring WindowsFolder() {
+  wchar_t folder[MAX_PATH] = {};
+  GetWindowsDirectoryW(folder, MAX_PATH);
+  return folder;
+}
+
 TEST_F(InstallerWindowTest, TheInstallChecksRefuseWithTheirMessages) {
+  const std::wstring protectedText = L"安装路径不能是磁盘根目录或系统目录，请重新修改！";
+  const std::wstring belowWindows = WindowsFolder() + L"\\QLMTestNeverMade";
   const struct {
     const char* label;
     std::wstring folder;
@@ -233,6 +242,10 @@ TEST_F(InstallerWindowTest, TheInstallChecksRefuseWithTheirMessages) {
        L"备份路径非法，请重新修改！"},
       {"free space", target_ / L"Big\\", "global_need_disk_space = '9223372036854775807'",
        L"提示", L"磁盘剩余可用空间不足,安装程序需要8796093022208.00MB的空间来完成安装！"},
+      {"drive root", L"C:\\", "", L"提示", protectedText},
+      {"bare drive", L"D:", "", L"提示", protectedText},
+      {"Windows folder", WindowsFolder(), "", L"提示", protectedText},
+      {"below the Windows folder", belowWindows, "", L"提示", protectedText},
   };
   for (const auto& c : cases) {
     RunChunk(kScripts);
@@ -248,8 +261,9 @@ TEST_F(InstallerWindowTest, TheInstallChecksRefuseWithTheirMessages) {
     DestroyWindow(window_->GetHWND());
     PumpMessages(20);
   }
-  // The folder of the free-space case was made, and the globals were written (the folder
-  // without its trailing backslash) before the check stopped.
+  // A refused protected folder is not made; the folder of the free-space case was, and the
+  // globals were written (the folder without its trailing backslash) before the check stopped.
+  EXPECT_FALSE(FileExists(belowWindows));
   EXPECT_TRUE(FileExists(target_ / L"Big"));
   QLMScriptEngine& engine = QLMScriptEngine::Instance();
   EXPECT_EQ(engine.GetGlobalString("InstallPath"), target_ / L"Big");

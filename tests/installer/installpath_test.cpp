@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "installpath.h"
+#include "stringconv.h"
 #include "testsupport.h"
 
 namespace {
@@ -34,6 +35,30 @@ TEST(InstallPath, OnlyFoldersOnADriveLetterAreUsableAndTheyAreCreated) {
   EXPECT_TRUE(IsUsableFolder(nested));
   for (const wchar_t* refused : {L"\\\\server\\share\\dir", L"relative\\dir", L"Q:\\dir", L""}) {
     EXPECT_FALSE(IsUsableFolder(refused)) << refused;
+  }
+}
+
+TEST(InstallPath, DriveRootsAndTheWindowsFolderAreProtected) {
+  wchar_t windows[MAX_PATH] = {};
+  GetWindowsDirectoryW(windows, MAX_PATH);
+  const std::wstring system = windows;
+  const struct {
+    std::wstring path;
+    bool refused;
+  } cases[] = {
+      {L"C:\\", true},
+      {L"c:", true},
+      {L"D:\\.", true},
+      {L"C:\\Apps\\..", true},
+      {system, true},
+      {system + L"\\", true},
+      {system + L"\\System32\\Product", true},
+      {system + L"Old\\Product", false},  // "C:\\windowsOld" is not below "C:\\windows"
+      {L"C:\\Program Files\\Product", false},
+      {L"D:\\Games\\Product", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsProtectedFolder(c.path), c.refused) << WideToUtf8(c.path);
   }
 }
 

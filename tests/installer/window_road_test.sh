@@ -4,7 +4,7 @@
 #   window_road_test.sh <build dir> <screen DPI: 96 or 192>
 # At 96 DPI: the window's class, title, size, place and frame; dragging by the caption band
 # over a label but not over a button; the close question (Cancel keeps the window, OK ends
-# the run with exit code 0 and no hooks); the agreement box driving the install button; the
+# the run with exit code 2 and no hooks); the agreement box driving the install button; the
 # installation through its views to the product's launch, with the hooks in order on their
 # threads. At 192 DPI: the doubled window, its 200 % images and a close.
 set -euo pipefail
@@ -63,7 +63,7 @@ if [ "$DPI" = 96 ]; then
   qlm_click 575 23
   qlm_wait_window "提醒" 10
   xdotool key Return
-  qlm_check "OK ends the run with exit code 0" qlm_wait_exit "$INSTALLER" 0 60
+  qlm_check "OK ends the run with exit code 2" qlm_wait_exit "$INSTALLER" 2 60
   qlm_check "a closed welcome view ran no hook after BeforeInit" test "$(hooks)" = "BeforeInit "
 
   start_installer 1500
@@ -101,7 +101,7 @@ else
   qlm_click $((575 * S)) $((23 * S))
   qlm_wait_window "提醒" 10
   xdotool key Return
-  qlm_check "OK ends the run with exit code 0" qlm_wait_exit "$INSTALLER" 0 60
+  qlm_check "OK ends the run with exit code 2" qlm_wait_exit "$INSTALLER" 2 60
 fi
 
 [ "$QLM_FAILURES" = 0 ]

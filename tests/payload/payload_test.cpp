@@ -1,11 +1,15 @@
 // Lua_UnCompress7z and Lua_ExtractResource against archives made by 7zz: every codec and
 // filter compared with 7zz's own extraction, the callback protocol, the payload resource's
 // signature exchange, damaged archives and item names that try to leave the destination.
+#include <windows.h>
+#include <shlobj.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "archivefixture.h"
+#include "filelinks.h"
 #include "payloadfixture.h"
 #include "qlmscriptengine.h"
 #include "stringconv.h"
@@ -298,5 +302,42 @@ TEST_P(HostileNameTest, NothingLandsOutsideTheDestination) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, HostileNameTest, ::testing::ValuesIn(kNames));
+
+// ---- links below the destination ----
+
+// Wine cannot create junctions or symbolic links, so the path that the test names stands in
+// for one: the extraction asks the same question of it that it asks of a real link.
+std::wstring g_linked;
+bool IsTheLinkedPath(const wchar_t* path) { return lstrcmpiW(path, g_linked.c_str()) == 0; }
+
+TEST(UnCompress7z, NothingIsCreatedOrWrittenThroughALink) {
+  struct {
+    const char* label;
+    const wchar_t* linked;  // below the destination, made as a real folder or file first
+  } cases[] = {
+      {"a folder on the way", L"a"},
+      {"a deeper folder", L"a\\b"},
+      {"the file itself", L"a\\b\\c.txt"},
+  };
+  SetGlobalPath("SRC", PayloadData() + L"\\edge.7z");
+  for (const auto& c : cases) {
+    TempFolder dest(L"qlmlink");
+    const std::wstring linked = dest / c.linked;
+    ASSERT_EQ(SHCreateDirectoryExW(nullptr, (dest / L"a\\b").c_str(), nullptr), ERROR_SUCCESS);
+    const bool file = std::wstring(c.linked).find(L".txt") != std::wstring::npos;
+    if (file) ASSERT_TRUE(WriteFileBytes(linked, "theirs"));
+    g_linked = linked;
+    SetLinkProbeForTesting(IsTheLinkedPath);
+    SetGlobalPath("DEST", dest.Path());
+    const bool extracted = RunBool("return Lua_UnCompress7z(SRC, DEST, true)");
+    SetLinkProbeForTesting(nullptr);
+    EXPECT_FALSE(extracted) << c.label;
+    if (file) {
+      EXPECT_EQ("theirs", ReadFileBytes(linked)) << c.label;
+    } else {
+      EXPECT_FALSE(FileExists(dest / L"a\\b\\c.txt")) << c.label;
+    }
+  }
+}
 
 }  // namespace

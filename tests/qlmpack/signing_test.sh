@@ -35,14 +35,12 @@ verify "$work/SignedSetup.exe"
 
 echo "== it installs, and the Uninstall.exe it writes is signed"
 wine_run "$work/SignedSetup.exe" /InstallSlience true >/dev/null 2>&1 || fail "install exit code $?"
-users="$BUILD/wineprefix/drive_c/users"
-product="$(find "$users" -maxdepth 3 -type d -name QLMDemo -path '*/Temp/*')"
+product="$BUILD/wineprefix/drive_c/Program Files (x86)/QLMDemo"
 [ -f "$product/DemoApp.exe" ] || fail "the payload was not installed"
 verify "$product/Uninstall.exe"
 
 echo "== the signed uninstaller removes the product"
-user="$(basename "$(dirname "$(dirname "$product")")")"
-wine_run "C:\\users\\$user\\Temp\\QLMDemo\\Uninstall.exe" /UninstallSilent true >/dev/null 2>&1 ||
+wine_run "C:\\Program Files (x86)\\QLMDemo\\Uninstall.exe" /UninstallSilent true >/dev/null 2>&1 ||
   fail "uninstall exit code $?"
 [ ! -e "$product" ] || fail "$product is still there"
 

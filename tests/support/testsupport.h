@@ -68,6 +68,8 @@ class TempFolder {
 void RemoveTree(const std::wstring& path);
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
 std::string ReadFileBytes(const std::wstring& path);
+// The lines of a text, without their line ends (LF or CR LF).
+std::vector<std::string> SplitLines(const std::string& text);
 bool FileExists(const std::wstring& path);
 
 // The ids of the running processes that the process `parent` started.

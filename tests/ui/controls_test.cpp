@@ -238,6 +238,73 @@ TEST_F(ControlsTest, RealPointerInputPressesDragsAndClicks) {
   window.ParkPointer();
 }
 
+// Sets the user's "always show keyboard cues" setting for this session and restores it.
+class KeyboardCuesSetting {
+ public:
+  explicit KeyboardCuesSetting(bool always) {
+    SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &saved_, 0);
+    Set(always);
+  }
+  ~KeyboardCuesSetting() { Set(saved_ != FALSE); }
+
+ private:
+  static void Set(bool always) {
+    SystemParametersInfoW(SPI_SETKEYBOARDCUES, 0,
+                          reinterpret_cast<void*>(static_cast<INT_PTR>(always)), 0);
+  }
+  BOOL saved_ = FALSE;
+};
+
+constexpr wchar_t kFocusButtons[] =
+    L"<Window size=\"200,40\"><HorizontalLayout>"
+    L"<Button name=\"plain\" width=\"100\" bkcolor=\"#FF2F74F0\"/>"
+    L"<Button name=\"styled\" width=\"100\" bkcolor=\"#FF2F74F0\" "
+    L"focusedtextcolor=\"#FFFF0000\"/></HorizontalLayout></Window>";
+constexpr DWORD kBlue = 0xFF2F74F0;
+
+TEST_F(ControlsTest, TheFocusCueShowsOnceTheKeyboardIsUsedOnControlsWithoutAFocusLook) {
+  KeyboardCuesSetting cues(false);
+  TestWindow window(kFocusButtons);
+  ASSERT_TRUE(window.Open());
+  CPaintManagerUI& manager = window.GetPaintManager();
+  for (int dpi : {96, 192}) {
+    SCOPED_TRACE(dpi);
+    CPaintManagerUI::SetAllDPI(dpi);
+    const int s = dpi / 96;
+    manager.SetFocus(window.Find(L"plain"));
+    window.Paint();
+    // Focused by the program (or a click): no cue before the keyboard was used.
+    if (dpi == 96) {
+      EXPECT_EQ(window.Pixel(2, 2), kBlue);
+    }
+    // Alt shows the cues: a dark line with a light one inside, each one pixel (scaled)
+    // wide, 2 pixels (scaled) in from the edge.
+    window.Key(WM_SYSKEYDOWN, VK_MENU);
+    window.Paint();
+    const int y = 20 * s;
+    EXPECT_EQ(window.Pixel(2 * s, y), 0xFF1A1A1Au);
+    EXPECT_EQ(window.Pixel(3 * s - 1, y), 0xFF1A1A1Au);
+    EXPECT_EQ(window.Pixel(3 * s, y), 0xFFFFFFFFu);
+    EXPECT_EQ(window.Pixel(4 * s - 1, y), 0xFFFFFFFFu);
+    EXPECT_EQ(window.Pixel(4 * s, y), kBlue);
+    // A control with a focused look of its own shows that instead.
+    manager.SetFocus(window.Find(L"styled"));
+    window.Paint();
+    EXPECT_EQ(window.Pixel(2 * s, y), kBlue);
+    EXPECT_EQ(window.Pixel(100 * s + 2 * s, y), kBlue);
+  }
+  CPaintManagerUI::SetAllDPI(96);
+}
+
+TEST_F(ControlsTest, TheUsersSettingShowsTheFocusCueFromTheStart) {
+  KeyboardCuesSetting cues(true);
+  TestWindow window(kFocusButtons);
+  ASSERT_TRUE(window.Open());
+  window.GetPaintManager().SetFocus(window.Find(L"plain"));
+  window.Paint();
+  EXPECT_EQ(window.Pixel(2, 20), 0xFF1A1A1Au);
+}
+
 TEST_F(ControlsTest, TheStateStripIsCutIntoFourStates) {
   TestWindow window(kButtons);
   ASSERT_TRUE(window.Open());

@@ -213,22 +213,31 @@ TEST_F(EventsTest, TheTabRingWalksItsMembersInBuildOrderEitherWay) {
   }
   EXPECT_EQ(walk, (std::vector<std::wstring>{L"t1", L"t2", L"t3", L"t4", L"t1"}));
 
+  // Shift+Tab walks back, also across the start.
   BYTE keys[256];
   GetKeyboardState(keys);
   keys[VK_SHIFT] = 0x80;
   SetKeyboardState(keys);
   window.Key(WM_KEYDOWN, VK_TAB);
+  EXPECT_EQ(focusName(), L"t4");
+  window.Key(WM_KEYDOWN, VK_TAB);
+  EXPECT_EQ(focusName(), L"t3");
+  // A click elsewhere takes the focus out of the ring; the walk goes on beside the entry
+  // used last, either way.
+  manager.SetFocus(window.Find(L"plain"));
+  window.Key(WM_KEYDOWN, VK_TAB);
   EXPECT_EQ(focusName(), L"t2");
   keys[VK_SHIFT] = 0;
   SetKeyboardState(keys);
-
-  // A click elsewhere takes the focus out of the ring; Tab goes on after the last used one.
   manager.SetFocus(window.Find(L"plain"));
   window.Key(WM_KEYDOWN, VK_TAB);
   EXPECT_EQ(focusName(), L"t3");
+
+  // Entries that cannot take the focus, hidden or disabled, are passed over.
   window.Find(L"t4")->SetVisible(false);
+  window.Find(L"t1")->SetEnabled(false);
   window.Key(WM_KEYDOWN, VK_TAB);
-  EXPECT_EQ(focusName(), L"t1");
+  EXPECT_EQ(focusName(), L"t2");
 }
 
 // Records the window-local ids of the system timers that fire.

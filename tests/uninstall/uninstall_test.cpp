@@ -1,8 +1,9 @@
-// The demo product's round trips under Wine: DemoSetup.exe installs it silently into a
-// temporary folder of the case, then its Uninstall.exe runs through the command lines that the
-// install script registered. Afterwards the product folder, the keys (32-bit view), both
-// shortcuts and the uninstall entry are gone and the temporary copy is gone or registered for
-// deletion at restart; refusals and a cancelled run leave everything in place.
+// The demo product's round trips under Wine: DemoSetup.exe installs it silently into its
+// program-files folder, then its Uninstall.exe runs through the command lines that the install
+// script registered. Afterwards everything the installation wrote (the files, the keys of the
+// 32-bit view, both shortcuts, the uninstall entry) is gone, the user's own files in the
+// folder stay, and the temporary copy is gone or registered for deletion at restart; refusals
+// and a cancelled run leave everything in place.
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 
 #include "debugcapture.h"
+#include "stringconv.h"
 #include "scopeguard.h"
 #include "testsupport.h"
 #include "uninstallrun.h"
@@ -63,20 +65,49 @@ int CountFiles(const std::wstring& folder) {
   return count;
 }
 
-// Each case installs the demo product with TMP and TEMP pointing into a folder of its own,
-// so the product lands in <that folder>\QLMDemo; whatever a case leaves installed is
-// uninstalled silently afterwards.
+// The names below a folder, "\\" between levels, folders marked with a trailing "\\".
+std::wstring Listing(const std::wstring& folder, const std::wstring& prefix = L"") {
+  std::wstring names;
+  WIN32_FIND_DATAW entry;
+  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring name = entry.cFileName;
+    if (name == L"." || name == L"..") continue;
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      names += L"[" + prefix + name + L"\\]";
+      names += Listing(folder + L"\\" + name, prefix + name + L"\\");
+    } else {
+      names += L"[" + prefix + name + L"]";
+    }
+  } while (FindNextFileW(find, &entry));
+  FindClose(find);
+  return names;
+}
+
+// The demo's program-files folder as the (32-bit) installer sees it.
+std::wstring ProductFolder() {
+  wchar_t folder[MAX_PATH] = {};
+  ExpandEnvironmentStringsW(L"%ProgramFiles%\\QLMDemo", folder, MAX_PATH);
+  return folder;
+}
+
+// Each case installs the demo product into its program-files folder with TMP and TEMP (where
+// the uninstaller's copy runs) pointing into a folder of the case; whatever a case leaves
+// installed is uninstalled silently afterwards, and the folder goes with what a case put there.
 class DemoRoundTrip : public ::testing::Test {
  protected:
   void SetUp() override {
+    RemoveTree(Folder());
     for (const wchar_t* name : {L"TMP", L"TEMP"}) {
       wchar_t value[MAX_PATH] = {};
       GetEnvironmentVariableW(name, value, MAX_PATH);
       saved_.push_back(value);
       SetEnvironmentVariableW(name, temp_.Path().c_str());
     }
+    PrepareFolder();
     const ProcessResult install =
-        RunProcess(L"\"" + BinFolder() + L"DemoSetup.exe\" /InstallSlience true", 120000);
+        RunProcess(L"\"" + BinFolder() + Installer() + L"\" /InstallSlience true", 120000);
     ASSERT_TRUE(install.finished);
     ASSERT_EQ(install.exitCode, 0u);
     ASSERT_TRUE(FileExists(Uninstaller()));
@@ -87,11 +118,16 @@ class DemoRoundTrip : public ::testing::Test {
       RunUninstaller(MachineString(kUninstallKey, L"QuietUninstallString"), kCaption,
                      [](const std::wstring&) { return IDOK; });
     }
+    RemoveTree(Folder());
     SetEnvironmentVariableW(L"TMP", saved_[0].c_str());
     SetEnvironmentVariableW(L"TEMP", saved_[1].c_str());
   }
 
-  std::wstring Folder() const { return temp_ / L"QLMDemo"; }
+  // What is in the product folder before the installation.
+  virtual void PrepareFolder() {}
+  virtual std::wstring Installer() const { return L"DemoSetup.exe"; }
+
+  std::wstring Folder() const { return ProductFolder(); }
   std::wstring Uninstaller() const { return Folder() + L"\\Uninstall.exe"; }
 
   void ExpectRemoved(const UninstallRun& run) const {
@@ -101,7 +137,7 @@ class DemoRoundTrip : public ::testing::Test {
 
   // The product folder, its keys, both shortcuts and the uninstall entry are gone.
   void ExpectProductRemoved() const {
-    EXPECT_FALSE(FileExists(Folder()));
+    EXPECT_FALSE(FileExists(Folder())) << WideToUtf8(Listing(Folder()));
     EXPECT_FALSE(MachineKeyExists(kUninstallKey));
     EXPECT_FALSE(MachineKeyExists(kProductKey));
     EXPECT_FALSE(FileExists(DesktopShortcut()));
@@ -145,6 +181,65 @@ TEST_F(DemoRoundTrip, QuietUninstallStringRemovesEverything) {
   ExpectRemoved(run);
   std::printf("round trip: %d files removed in %lu ms (original and copy)\n", files,
               run.milliseconds);
+}
+
+// The user keeps a file in the folder before installing there, and one in a folder that the
+// product's payload has too.
+class DemoWithUsersFiles : public DemoRoundTrip {
+ protected:
+  void PrepareFolder() override {
+    ASSERT_EQ(SHCreateDirectoryExW(nullptr, (Folder() + L"\\Data").c_str(), nullptr),
+              ERROR_SUCCESS);
+    ASSERT_TRUE(WriteFileBytes(Folder() + L"\\mine.txt", "mine"));
+    ASSERT_TRUE(WriteFileBytes(Folder() + L"\\Data\\notes.txt", "notes"));
+  }
+};
+
+TEST_F(DemoWithUsersFiles, UninstallLeavesExactlyTheUsersFiles) {
+  ASSERT_TRUE(FileExists(Folder() + L"\\Data\\Cache"));
+  const UninstallRun run = RunUninstaller(MachineString(kUninstallKey, L"QuietUninstallString"),
+                                          kCaption, [](const std::wstring&) { return IDOK; });
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(Listing(Folder()), L"[Data\\][Data\\notes.txt][mine.txt]");
+  EXPECT_EQ(ReadFileBytes(Folder() + L"\\mine.txt"), "mine");
+  EXPECT_FALSE(MachineKeyExists(kUninstallKey));
+  EXPECT_FALSE(MachineKeyExists(kProductKey));
+  EXPECT_FALSE(FileExists(DesktopShortcut()));
+  EXPECT_FALSE(FileExists(MenuFolder()));
+}
+
+// An installation that failed after the extraction leaves a record of what it wrote; the
+// uninstaller it had placed by then removes exactly that.
+class DemoStoppedHalfway : public DemoRoundTrip {
+ protected:
+  void SetUp() override {
+    RemoveTree(Folder());
+    MessageBoxAnswerer answerer(kScriptErrorBoxCaption, IDOK);
+    const ProcessResult install = RunProcess(
+        L"\"" + BinFolder() + L"qlm_halfway_installer.exe\" /InstallSlience true", 120000);
+    ASSERT_TRUE(install.finished);
+    EXPECT_EQ(install.exitCode, 4u) << "a script error while installing";
+    ASSERT_TRUE(answerer.Wait(5000)) << "the script error is shown";
+    EXPECT_NE(answerer.LastText().find(L"stopped after the extraction"), std::wstring::npos);
+    for (const wchar_t* name : {L"TMP", L"TEMP"}) {
+      wchar_t value[MAX_PATH] = {};
+      GetEnvironmentVariableW(name, value, MAX_PATH);
+      saved_.push_back(value);
+      SetEnvironmentVariableW(name, temp_.Path().c_str());
+    }
+  }
+  static constexpr wchar_t kScriptErrorBoxCaption[] = L":-( 杯具，脚本执行时发生错误";
+};
+
+TEST_F(DemoStoppedHalfway, TheRecordLetsTheUninstallRemoveWhatWasWritten) {
+  ASSERT_TRUE(FileExists(Folder() + L"\\DemoApp.exe"));
+  ASSERT_TRUE(MachineKeyExists(kProductKey));
+  ASSERT_FALSE(MachineKeyExists(kUninstallKey)) << "the failure came before the registration";
+  const UninstallRun run = RunUninstaller(L"\"" + Uninstaller() + L"\" /UninstallSilent true",
+                                          kCaption, [](const std::wstring&) { return IDOK; });
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_FALSE(FileExists(Folder())) << WideToUtf8(Listing(Folder()));
+  EXPECT_FALSE(MachineKeyExists(kProductKey));
 }
 
 TEST_F(DemoRoundTrip, UninstallStringAnsweredYesRemovesEverythingAndSaysSo) {

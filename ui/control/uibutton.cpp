@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "uiaccessibleinfo.h"
 #include "uidrawinfo.h"
 #include "uimanager.h"
 #include "uitablayout.h"
@@ -28,6 +29,23 @@ bool CButtonUI::Activate(bool right) {
     if (tabs != nullptr) tabs->SelectItem(bindTabIndex_);
   }
   return true;
+}
+
+bool CButtonUI::HasFocusedLook() const {
+  return !focusedImage_.empty() || focusedTextColor_ != 0 || focusedFont_ != -1 ||
+         CLabelUI::HasFocusedLook();
+}
+
+void CButtonUI::DescribeAccessible(AccessibleInfo& info) const {
+  CLabelUI::DescribeAccessible(info);
+  // A button is there to be pressed, named or not.
+  info.exposed = true;
+  info.leaf = true;
+  info.role = ROLE_SYSTEM_PUSHBUTTON;
+  info.state &= ~STATE_SYSTEM_READONLY;
+  if ((state_ & kButtonPushed) != 0) info.state |= STATE_SYSTEM_PRESSED;
+  if ((state_ & kButtonHot) != 0) info.state |= STATE_SYSTEM_HOTTRACKED;
+  info.defaultAction = L"Press";
 }
 
 void CButtonUI::SetEnabled(bool enable) {

@@ -23,6 +23,8 @@ class CButtonUI : public CLabelUI {
   void SetEnabled(bool enable = true) override;
   void DoEvent(ControlEvent& event) override;
   void SetAttribute(const std::wstring& name, const std::wstring& value) override;
+  bool HasFocusedLook() const override;
+  void DescribeAccessible(AccessibleInfo& info) const override;
 
   UINT GetState() const { return state_; }
   const std::wstring& GetNormalImage() const { return normalImage_; }

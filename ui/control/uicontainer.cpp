@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "uiaccessibleinfo.h"
 #include "uidraw.h"
 #include "uimanager.h"
 #include "uivalues.h"
@@ -19,6 +20,11 @@ void* CContainerUI::GetInterface(const std::wstring& name) {
   if (name == L"Container") return static_cast<CContainerUI*>(this);
   if (name == L"IContainer") return static_cast<IContainerUI*>(this);
   return CControlUI::GetInterface(name);
+}
+
+void CContainerUI::DescribeAccessible(AccessibleInfo& info) const {
+  CControlUI::DescribeAccessible(info);
+  info.role = ROLE_SYSTEM_GROUPING;
 }
 
 CControlUI* CContainerUI::GetItemAt(int index) const {

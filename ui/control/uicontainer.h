@@ -89,6 +89,8 @@ class CContainerUI : public CControlUI, public IContainerUI {
   void SetAttribute(const std::wstring& name, const std::wstring& value) override;
   CControlUI* FindControl(FindControlProc proc, void* data, UINT flags) override;
   bool DoPaint(HDC dc, const RECT& paint, CControlUI* stop) override;
+  // A named container is a grouping; an unnamed one leaves its place to its children.
+  void DescribeAccessible(AccessibleInfo& info) const override;
 
   // The first descendant of that name, or null.
   CControlUI* FindSubControl(const std::wstring& name);

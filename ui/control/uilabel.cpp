@@ -1,5 +1,6 @@
 #include "uilabel.h"
 
+#include "uiaccessibleinfo.h"
 #include "uimanager.h"
 #include "uirendertext.h"
 #include "uivalues.h"
@@ -17,6 +18,13 @@ void CLabelUI::SetText(const std::wstring& text) {
     needEstimate_ = true;
     NeedParentUpdate();
   }
+}
+
+void CLabelUI::DescribeAccessible(AccessibleInfo& info) const {
+  CControlUI::DescribeAccessible(info);
+  info.leaf = true;
+  info.role = ROLE_SYSTEM_STATICTEXT;
+  info.state |= STATE_SYSTEM_READONLY;
 }
 
 void CLabelUI::SetTextStyle(UINT style) {

@@ -33,6 +33,7 @@ class CLabelUI : public CControlUI {
   void DoEvent(ControlEvent& event) override;
   void SetAttribute(const std::wstring& name, const std::wstring& value) override;
   void PaintText(HDC dc) override;
+  void DescribeAccessible(AccessibleInfo& info) const override;
 
  protected:
   // Takes the manager's default colours for the colours left at 0; kept afterwards.

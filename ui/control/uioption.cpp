@@ -1,6 +1,9 @@
 #include "uioption.h"
 
+#include <algorithm>
+
 #include "stringconv.h"
+#include "uiaccessibleinfo.h"
 #include "uimanager.h"
 #include "uivalues.h"
 
@@ -38,6 +41,7 @@ void COptionUI::Selected(bool selected, bool notify) {
     if (notify) Notify(kNotifySelectChanged);
   }
   Invalidate();
+  RaiseAccessibleEvent(EVENT_OBJECT_STATECHANGE);
 }
 
 bool COptionUI::Activate(bool right) {
@@ -52,6 +56,27 @@ void COptionUI::DoEvent(ControlEvent& event) {
     return;
   }
   CButtonUI::DoEvent(event);
+}
+
+bool COptionUI::HasFocusedLook() const {
+  // Selected, the option paints with its selected images and colours, not the focused ones.
+  return selected_ ? CControlUI::HasFocusedLook() : CButtonUI::HasFocusedLook();
+}
+
+void COptionUI::DescribeAccessible(AccessibleInfo& info) const {
+  CButtonUI::DescribeAccessible(info);
+  info.role = group_.empty() ? ROLE_SYSTEM_CHECKBUTTON : ROLE_SYSTEM_RADIOBUTTON;
+  if (selected_) info.state |= STATE_SYSTEM_CHECKED;
+  // A click on a selected group member keeps it selected.
+  info.defaultAction = selected_ && group_.empty() ? L"Uncheck" : L"Check";
+}
+
+RECT COptionUI::FocusCueRect() const {
+  // The box is drawn in the left text padding: the cue frames the text beside it, as the
+  // system's check boxes do.
+  RECT cue = CButtonUI::FocusCueRect();
+  cue.left = std::min(cue.right, cue.left + std::max<LONG>(0, GetTextPadding().left - Scale(3)));
+  return cue;
 }
 
 void COptionUI::SetSelectedToolTip(const std::wstring& text) {

@@ -15,6 +15,8 @@ class COptionUI : public CButtonUI {
   void DoEvent(ControlEvent& event) override;
   void SetAttribute(const std::wstring& name, const std::wstring& value) override;
   std::wstring GetToolTip() const override;
+  bool HasFocusedLook() const override;
+  void DescribeAccessible(AccessibleInfo& info) const override;
 
   const std::wstring& GetGroup() const { return group_; }
   // Leaves the old group and joins the new one (an empty name: no group); the selection
@@ -36,6 +38,7 @@ class COptionUI : public CButtonUI {
  protected:
   // An option is measured with its selected font, whatever its state.
   int MeasureFont() const override { return selectedFont_ != -1 ? selectedFont_ : font_; }
+  RECT FocusCueRect() const override;
 
  private:
   bool selected_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "uiaccessibleinfo.h"
 #include "uidraw.h"
 #include "uimanager.h"
 #include "uivalues.h"
@@ -44,15 +45,26 @@ void CProgressUI::SetValue(int value) {
   value_ = value;
   Invalidate();
   UpdateText();
+  RaiseAccessibleEvent(EVENT_OBJECT_VALUECHANGE);
 }
 
-void CProgressUI::UpdateText() {
-  if (!showText_) return;
+std::wstring CProgressUI::PercentText() const {
   wchar_t text[32];
   double percent = max_ != min_ ? (value_ - min_) * 100.0 / (max_ - min_) : 0.0;
   _snwprintf(text, 32, L"%.0f%%", percent);
   text[31] = 0;
-  SetText(text);
+  return text;
+}
+
+void CProgressUI::UpdateText() {
+  if (showText_) SetText(PercentText());
+}
+
+void CProgressUI::DescribeAccessible(AccessibleInfo& info) const {
+  CLabelUI::DescribeAccessible(info);
+  info.exposed = true;
+  info.role = ROLE_SYSTEM_PROGRESSBAR;
+  info.value = PercentText();
 }
 
 void CProgressUI::Normalise() {

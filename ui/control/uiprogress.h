@@ -10,6 +10,7 @@ class CProgressUI : public CLabelUI {
   const wchar_t* GetClass() const override { return L"ProgressUI"; }
   void* GetInterface(const std::wstring& name) override;
   void SetAttribute(const std::wstring& name, const std::wstring& value) override;
+  void DescribeAccessible(AccessibleInfo& info) const override;
 
   bool IsHorizontal() const { return horizontal_; }
   void SetHorizontal(bool horizontal);
@@ -25,6 +26,8 @@ class CProgressUI : public CLabelUI {
   // With the show-text flag the text becomes the percentage ("50%").
   void SetShowText(bool show) { showText_ = show; }
   void UpdateText();
+  // The value as a whole percentage of the range ("45%").
+  std::wstring PercentText() const;
   // The modify string of the last foreground image drawn.
   const std::wstring& GetForeModify() const { return foreModify_; }
 

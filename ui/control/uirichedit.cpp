@@ -3,6 +3,7 @@
 
 #include <cwchar>
 
+#include "uiaccessibleinfo.h"
 #include "uimanager.h"
 #include "uitxtwinhost.h"
 #include "uivalues.h"
@@ -37,6 +38,26 @@ UINT CRichEditUI::GetControlFlags() const {
   UINT flags = UIFLAG_TABSTOP | UIFLAG_SETCURSOR;
   if (wantTab_ && IsMultiLine()) flags |= UIFLAG_WANTTAB;
   return flags;
+}
+
+bool CRichEditUI::HasFocusedLook() const {
+  return !focusedImage_.empty() || focusedTextColor_ != 0 || focusedBkColor_ != 0 ||
+         CContainerUI::HasFocusedLook();
+}
+
+void CRichEditUI::DescribeAccessible(AccessibleInfo& info) const {
+  CContainerUI::DescribeAccessible(info);
+  info.exposed = true;
+  info.leaf = true;
+  info.role = ROLE_SYSTEM_TEXT;
+  info.name = GetToolTip().empty() ? tipValue_ : GetToolTip();
+  info.description.clear();
+  if ((style_ & ES_PASSWORD) != 0) {
+    info.state |= STATE_SYSTEM_PROTECTED;
+  } else {
+    info.value = GetText();
+  }
+  if (IsReadOnly()) info.state |= STATE_SYSTEM_READONLY;
 }
 
 COLORREF CRichEditUI::ServicesColor(DWORD color) const {

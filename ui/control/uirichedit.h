@@ -104,6 +104,10 @@ class CRichEditUI : public CContainerUI, public IMessageFilterUI {
   bool DoPaint(HDC dc, const RECT& paint, CControlUI* stop) override;
   void PaintBkColor(HDC dc) override;
   void PaintStatusImage(HDC dc) override;
+  bool HasFocusedLook() const override;
+  // Editable text: named by its tooltip (else its tip), its text the value; a password box
+  // keeps its text to itself.
+  void DescribeAccessible(AccessibleInfo& info) const override;
 
   // IMessageFilterUI: the window's messages for the services.
   LRESULT MessageHandler(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;

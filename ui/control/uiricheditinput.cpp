@@ -186,6 +186,7 @@ void CRichEditUI::OnTxNotify(DWORD code, void* data) {
   if (manager_ == nullptr) return;
   if (code == EN_CHANGE) {
     Notify(kNotifyTextChanged);
+    RaiseAccessibleEvent(EVENT_OBJECT_VALUECHANGE);
     return;
   }
   const bool forwarded = code == EN_MSGFILTER || code == EN_SELCHANGE || code == EN_DROPFILES ||

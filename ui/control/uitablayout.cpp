@@ -62,6 +62,8 @@ bool CTabLayoutUI::SelectItem(int index, bool takeFocus) {
     if (takeFocus) manager_->SetNextTabControl();
     Notify(kNotifyTabSelect, curSel_, prevSel_);
   }
+  // The pages raised their own show and hide events; the tree under the layout changed.
+  RaiseAccessibleEvent(EVENT_OBJECT_REORDER);
   return true;
 }
 

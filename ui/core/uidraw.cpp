@@ -97,6 +97,21 @@ void FillRoundRect(HDC dc, const RECT& rect, int width, int height, DWORD color)
   DrawColor(dc, rect, color);
 }
 
+void DrawRoundFrame(HDC dc, const RECT& rect, int width, int height, int size, DWORD color) {
+  if (size <= 0) return;
+  HRGN frame = CreateRoundRectRgn(rect.left, rect.top, rect.right + 1, rect.bottom + 1, width,
+                                  height);
+  HRGN inside = CreateRoundRectRgn(rect.left + size, rect.top + size, rect.right - size + 1,
+                                   rect.bottom - size + 1, std::max(0, width - 2 * size),
+                                   std::max(0, height - 2 * size));
+  CombineRgn(frame, frame, inside, RGN_DIFF);
+  DeleteObject(inside);
+  CRenderClip clip(dc, frame);
+  DrawColor(dc, rect, color);
+}
+
+CRenderClip::CRenderClip(HDC dc, HRGN region) : dc_(dc) { Narrow(region); }
+
 CRenderClip::CRenderClip(HDC dc, const RECT& rect) : dc_(dc) {
   Narrow(CreateRectRgnIndirect(&rect));
 }

@@ -16,6 +16,9 @@ void DrawRoundRect(HDC dc, const RECT& rect, int width, int height, int size, DW
                    int style = PS_SOLID);
 // A colour fill inside the rounded rectangle.
 void FillRoundRect(HDC dc, const RECT& rect, int width, int height, DWORD color);
+// A rounded rectangle outline `size` pixels wide inside rect, with blended fills like
+// DrawRect (a pen leaves the pixels of a layered window's bitmap without alpha).
+void DrawRoundFrame(HDC dc, const RECT& rect, int width, int height, int size, DWORD color);
 
 // Narrows the clipping region of a device context for the life of the object and restores
 // the previous region afterwards.
@@ -25,6 +28,8 @@ class CRenderClip {
   CRenderClip(HDC dc, const RECT& rect);
   // Clips to rect and, inside it, to the rounded rectangle of item with the ellipse size.
   CRenderClip(HDC dc, const RECT& rect, const RECT& item, int width, int height);
+  // Clips to the region, which the object takes over.
+  CRenderClip(HDC dc, HRGN region);
   ~CRenderClip();
   CRenderClip(const CRenderClip&) = delete;
   CRenderClip& operator=(const CRenderClip&) = delete;

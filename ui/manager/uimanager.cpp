@@ -43,6 +43,8 @@ std::vector<CPaintManagerUI*>& CPaintManagerUI::Managers() {
 }
 
 CPaintManagerUI::CPaintManagerUI() {
+  BOOL alwaysCues = FALSE;
+  focusCues_ = SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &alwaysCues, 0) && alwaysCues;
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
   CShadowUI::RegisterWindowClass();

@@ -5,7 +5,8 @@
 // concern: uimanager.cpp (tree and tables), uimanagerinput.cpp (messages and input),
 // uimanagerfocus.cpp (focus, tab ring, pre-messages), uimanagertimers.cpp, uimanagerpaint.cpp,
 // uimanagernotify.cpp, uimanagerdpi.cpp; the shadow window is in uishadow.cpp and the message
-// loop in ui/window/uimessageloop.cpp.
+// loop in ui/window/uimessageloop.cpp. The control base (uicontrol.h) lives beside it: the two
+// drive each other, and neither reaches into the control classes above them.
 #pragma once
 #include <windows.h>
 
@@ -158,6 +159,11 @@ class CPaintManagerUI : public CSkinResources {
   void AddTabControl(CControlUI* control);
   // A container that gets "setfocusview"/"killfocusview" when the focus enters or leaves it.
   void AddFocusView(CControlUI* view);
+  // Whether controls show where the focus is: from the first Tab or Alt key on (or always,
+  // when the user's system setting asks for it), as the system's keyboard cues do, so that a
+  // mouse user does not see focus rectangles.
+  bool IsFocusCueShown() const { return focusCues_; }
+  void ShowFocusCues();
   CControlUI* GetHover() const { return hover_; }
   CControlUI* GetClickControl() const { return click_; }
 
@@ -311,8 +317,10 @@ class CPaintManagerUI : public CSkinResources {
   std::vector<CControlUI*> delayedCleanup_;
   std::deque<NotifyMsg> asyncNotify_;
   std::vector<CControlUI*> tabRing_;
-  // Where the ring walk starts when the focus is not in the ring.
+  // The entry after the ring entry used last (0: none used yet); the walk starts there when
+  // the focus is not in the ring.
   size_t tabRingNext_ = 0;
+  bool focusCues_ = false;
   std::vector<CControlUI*> focusViews_;
   std::map<std::wstring, CControlUI*> nameMap_;
   std::map<std::wstring, std::vector<CControlUI*>> optionGroups_;

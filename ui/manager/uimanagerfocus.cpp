@@ -95,27 +95,39 @@ bool CPaintManagerUI::HandleTabKey() {
       (focus_->GetControlFlags() & UIFLAG_WANTTAB) != 0) {
     return false;
   }
+  const bool forward = GetKeyState(VK_SHIFT) >= 0;
   if (tabRing_.empty()) {
-    SetNextTabControl(GetKeyState(VK_SHIFT) >= 0);
+    SetNextTabControl(forward);
     return true;
   }
-  // The ring walks forward whatever the Shift key says.
   tabRing_.erase(std::remove_if(tabRing_.begin(), tabRing_.end(),
                                 [this](CControlUI* control) { return !IsInside(control, root_); }),
                  tabRing_.end());
-  if (tabRing_.empty()) return true;
+  const size_t count = tabRing_.size();
+  if (count == 0) return true;
+  // The walk starts beside the focused entry; with the focus outside the ring, beside the
+  // entry used last (before the first or after the last one when none was used).
   auto current = std::find(tabRing_.begin(), tabRing_.end(), focus_);
-  size_t start = current != tabRing_.end() ? static_cast<size_t>(current - tabRing_.begin()) + 1
-                                           : tabRingNext_;
-  for (size_t step = 0; step < tabRing_.size(); ++step) {
-    size_t index = (start + step) % tabRing_.size();
-    if (tabRing_[index]->IsVisible()) {
+  size_t used = current != tabRing_.end() ? static_cast<size_t>(current - tabRing_.begin()) + 1
+                                          : tabRingNext_;
+  size_t start = forward ? used : (used == 0 ? count - 1 : used + 2 * count - 2);
+  for (size_t step = 0; step < count; ++step) {
+    size_t index = (forward ? start + step : start + count - step) % count;
+    // An entry that cannot take the focus is passed over: landing on it would leave the
+    // keyboard without any focus.
+    if (tabRing_[index]->IsVisible() && tabRing_[index]->IsEnabled()) {
       tabRingNext_ = index + 1;
       SetFocus(tabRing_[index]);
       break;
     }
   }
   return true;
+}
+
+void CPaintManagerUI::ShowFocusCues() {
+  if (focusCues_) return;
+  focusCues_ = true;
+  if (focus_ != nullptr) focus_->Invalidate();
 }
 
 bool CPaintManagerUI::HandleShortcut(wchar_t key) {
@@ -141,11 +153,13 @@ bool CPaintManagerUI::PreMessageHandler(UINT message, WPARAM wParam, LPARAM lPar
   }
   switch (message) {
     case WM_KEYDOWN:
-      if (wParam == VK_TAB) return HandleTabKey();
-      return false;
+      if (wParam != VK_TAB) return false;
+      ShowFocusCues();
+      return HandleTabKey();
     case WM_SYSCHAR:
       return HandleShortcut(static_cast<wchar_t>(wParam));
     case WM_SYSKEYDOWN:
+      ShowFocusCues();
       if (focus_ != nullptr) SendEvent(focus_, UIEvent::SysKey, wParam, lParam);
       return false;
     default:

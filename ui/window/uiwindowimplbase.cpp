@@ -69,6 +69,7 @@ std::wstring WindowImplBase::QueryControlText(const std::wstring&, const std::ws
 }
 
 void WindowImplBase::OnFinalMessage(HWND) {
+  accessible_.Disconnect();
   paintManager_.RemovePreMessageFilter(this);
   paintManager_.RemoveNotifier(this);
   paintManager_.FreeDelayedCleanup();
@@ -84,6 +85,7 @@ bool WindowImplBase::IsInStaticControl(CControlUI* control, POINT point) const {
 LRESULT WindowImplBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   bool handled = true;
   LRESULT result = 0;
+  if (accessible_.HandleMessage(message, wParam, lParam, result)) return result;
   switch (message) {
     case WM_CREATE: result = OnCreate(message, wParam, lParam, handled); break;
     case WM_CLOSE: result = OnClose(message, wParam, lParam, handled); break;

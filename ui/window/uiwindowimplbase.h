@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "uiaccessible.h"
 #include "uidialogbuilder.h"
 #include "uievents.h"
 #include "uimanager.h"
@@ -93,4 +94,6 @@ class WindowImplBase : public CWindowWnd,
   virtual LRESULT HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
 
   CPaintManagerUI paintManager_;
+  // Screen readers' view of the controls; gone before the manager and its tree.
+  CAccessibleWindowUI accessible_{paintManager_};
 };

@@ -3,6 +3,7 @@
 #include <tlhelp32.h>
 
 #include "debugoutput.h"
+#include "pathcompare.h"
 #include "scopeguard.h"
 
 namespace {
@@ -17,6 +18,13 @@ BOOL CALLBACK CloseWindowsOfProcess(HWND window, LPARAM pid) {
     PostMessageW(window, WM_CLOSE, 0, 0);
   }
   return TRUE;
+}
+
+std::wstring ProcessImagePath(HANDLE process) {
+  wchar_t path[MAX_PATH] = {};
+  DWORD units = MAX_PATH;
+  if (!QueryFullProcessImageNameW(process, 0, path, &units)) return std::wstring();
+  return std::wstring(path, units);
 }
 
 }  // namespace
@@ -104,18 +112,28 @@ bool EnablePrivilege(const wchar_t* privilege, bool enable) {
   return true;
 }
 
-void TerminateProcessesByName(const std::vector<std::wstring>& names) {
+void TerminateProcessesByPath(const std::vector<std::wstring>& paths) {
   UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snapshot) return;
   PROCESSENTRY32W entry = {};
   entry.dwSize = sizeof(entry);
   for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more;
        more = Process32NextW(snapshot.Get(), &entry)) {
-    for (const std::wstring& name : names) {
+    if (entry.th32ProcessID == 0) continue;
+    for (const std::wstring& path : paths) {
+      // The image name filters cheaply; only a process of that name is opened and asked for
+      // its full image path.
+      const size_t slash = path.find_last_of(L"\\/");
+      const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
       if (_wcsicmp(entry.szExeFile, name.c_str()) != 0) continue;
-      UniqueHandle process(OpenProcess(PROCESS_ALL_ACCESS, FALSE, entry.th32ProcessID));
-      if (process) TerminateProcess(process.Get(), 10000);
-      break;
+      UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE,
+                                       FALSE, entry.th32ProcessID));
+      if (!process) break;
+      const std::wstring image = ProcessImagePath(process.Get());
+      if (!image.empty() && SamePath(image, path)) {
+        TerminateProcess(process.Get(), 10000);
+        break;
+      }
     }
   }
 }

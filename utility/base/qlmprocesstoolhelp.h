@@ -30,5 +30,6 @@ constexpr DWORD kNoProcess = static_cast<DWORD>(-1);
 // Asks the process's windows to close, then terminates it; true when it is gone.
 bool KillProcess(DWORD pid);
 bool EnablePrivilege(const wchar_t* privilege, bool enable);
-// Terminates (exit code 10000) every process whose executable name is in `names`.
-void TerminateProcessesByName(const std::vector<std::wstring>& names);
+// Terminates (exit code 10000) every process whose image file is one of `paths`. A process
+// whose image path cannot be read is left alone: a name alone does not make it one of ours.
+void TerminateProcessesByPath(const std::vector<std::wstring>& paths);

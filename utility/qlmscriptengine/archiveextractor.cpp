@@ -13,6 +13,7 @@
 #include "7zFile.h"
 #include "archiveinput.h"
 #include "debugoutput.h"
+#include "filelinks.h"
 #include "folderreader.h"
 #include "scopeguard.h"
 #include "scriptcallback.h"
@@ -69,14 +70,24 @@ HANDLE CreateItemFile(const wchar_t* path) {
 }
 
 // Creates every folder named before a "/" in the name part of `path` (which starts at
-// `nameStart`) and turns those separators into "\".
-void CreateParentFolders(std::vector<wchar_t>& path, size_t nameStart) {
-  for (size_t k = nameStart; k < path.size() && path[k] != L'\0'; ++k) {
+// `nameStart`) and turns those separators into "\\". A folder that exists as a link stops it
+// before anything is created through the link: false then. `knownParent` remembers the parent
+// folder of the previous item, whose levels were looked at already.
+bool CreateParentFolders(std::vector<wchar_t>& path, size_t nameStart, std::wstring& knownParent) {
+  const wchar_t* lastSlash = wcsrchr(path.data() + nameStart, L'/');
+  const std::wstring parent =
+      lastSlash ? std::wstring(path.data(), static_cast<size_t>(lastSlash - path.data())) : L"";
+  const bool known = !parent.empty() && parent == knownParent;
+  for (size_t k = nameStart; path[k] != L'\0'; ++k) {
     if (path[k] != L'/') continue;
     path[k] = L'\0';
-    CreateDirectoryW(path.data(), nullptr);
-    path[k] = L'\\';
+    const bool link = !known && IsLinkPath(path.data());
+    if (!known && !link) CreateDirectoryW(path.data(), nullptr);
+    path[k] = link ? L'/' : L'\\';
+    if (link) return false;
   }
+  knownParent = parent;
+  return true;
 }
 
 // Makes *itemReader the reader at the data of item `index` (null for an item without data)
@@ -168,6 +179,7 @@ SRes ExtractItems(ISeekInStreamPtr stream, const std::wstring& destination,
   ArchiveInput input(stream);
   std::unique_ptr<FolderReader> reader;
   const size_t nameStart = destination.size() + 1;
+  std::wstring knownParent;
 
   for (UInt32 i = 0; i < db.NumFiles; ++i) {
     size_t nameUnits = SzArEx_GetFileNameUtf16(&db, i, nullptr);
@@ -184,7 +196,14 @@ SRes ExtractItems(ISeekInStreamPtr stream, const std::wstring& destination,
       status = PrepareItem(db, i, input, limits, reader, &itemReader, &size);
       if (status != SZ_OK) break;
     }
-    CreateParentFolders(path, nameStart);
+    // An item that would be written through a link below the destination fails like an
+    // unsafe name: the link could lead anywhere.
+    if (!CreateParentFolders(path, nameStart, knownParent) || IsLinkPath(fullPath)) {
+      DebugLine(L"Fun:%s, Description: item %s lies behind a link, extraction stopped.\r\n",
+                L"ExtractArchive", fullPath);
+      status = SZ_ERROR_UNSUPPORTED;
+      break;
+    }
     if (isFolder) {
       CreateDirectoryW(fullPath, nullptr);
       continue;

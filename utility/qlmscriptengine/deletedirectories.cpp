@@ -6,6 +6,7 @@
 #include <string>
 
 #include "debugoutput.h"
+#include "filelinks.h"
 
 namespace {
 
@@ -54,49 +55,83 @@ void LeaveIfCurrent(const wchar_t* folder) {
   SetCurrentDirectoryW(parent.c_str());
 }
 
+// Calls `visit`(full path, attributes) for every entry of `folder` but "." and "..", in the
+// order the system returns them; false when the enumeration cannot start.
+template <typename Visit>
+bool ForEachEntry(const wchar_t* folder, Visit visit) {
+  wchar_t pattern[MAX_PATH] = {};
+  if (PathCombineW(pattern, folder, L"*.*") == nullptr) return false;
+  WIN32_FIND_DATAW entry = {};
+  FindGuard find(FindFirstFileW(pattern, &entry));
+  if (!find.Valid()) return false;
+  std::wstring prefix = FullPath(pattern);
+  prefix.erase(prefix.find_last_of(L"\\/") + 1);
+  do {
+    const std::wstring name = entry.cFileName;
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && (name == L"." || name == L"..")) {
+      continue;
+    }
+    visit(prefix + name, entry.dwFileAttributes);
+  } while (FindNextFileW(find.Get(), &entry));
+  return true;
+}
+
 void RemoveTree(const wchar_t* operation, const wchar_t* folder,
                 const DeleteErrorCallback* onError) {
   DebugLine(L"%s %s", operation, folder);
-  wchar_t pattern[MAX_PATH] = {};
-  if (PathCombineW(pattern, folder, L"*.*") == nullptr) return;
-  WIN32_FIND_DATAW entry = {};
-  {
-    FindGuard find(FindFirstFileW(pattern, &entry));
-    if (!find.Valid()) return;
-    std::wstring prefix = FullPath(pattern);
-    prefix.erase(prefix.find_last_of(L"\\/") + 1);
-    do {
-      std::wstring name = entry.cFileName;
-      std::wstring path = prefix + name;
-      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        if (name == L"." || name == L"..") continue;
-        // A linked folder is unlinked, never emptied: its content lives elsewhere.
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-          RemoveDirectoryW(path.c_str());
-        } else {
-          RemoveTree(operation, path.c_str(), onError);
-        }
-        continue;
-      }
-      if (entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
-        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-      }
-      if (!DeleteFileW(path.c_str()) && onError && *onError) {
-        DWORD error = GetLastError();
-        (*onError)(path.c_str(), error);
-      }
-    } while (FindNextFileW(find.Get(), &entry));
-  }
+  const bool listed = ForEachEntry(folder, [&](const std::wstring& path, DWORD attributes) {
+    // A link is removed as the link itself, never emptied: its content lives elsewhere.
+    if (IsLinkEntry(path.c_str(), attributes)) {
+      RemoveLink(path.c_str(), attributes);
+      return;
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+      RemoveTree(operation, path.c_str(), onError);
+      return;
+    }
+    if (attributes & FILE_ATTRIBUTE_READONLY) {
+      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+    if (!DeleteFileW(path.c_str()) && onError && *onError) {
+      DWORD error = GetLastError();
+      (*onError)(path.c_str(), error);
+    }
+  });
+  if (!listed) return;
   LeaveIfCurrent(folder);
   RemoveDirectoryW(folder);
+}
+
+// A folder given as a link loses the link only.
+void RemoveFolder(const wchar_t* operation, const wchar_t* folder,
+                  const DeleteErrorCallback* onError) {
+  const DWORD attributes = GetFileAttributesW(folder);
+  if (IsLinkEntry(folder, attributes)) {
+    DebugLine(L"%s %s", operation, folder);
+    RemoveLink(folder, attributes);
+    return;
+  }
+  RemoveTree(operation, folder, onError);
 }
 
 }  // namespace
 
 void DeleteDirectories(const wchar_t* folder) {
-  RemoveTree(L"QLMScriptEngine::DeleteDirectories", folder, nullptr);
+  RemoveFolder(L"QLMScriptEngine::DeleteDirectories", folder, nullptr);
 }
 
 void DeleteDirectoriesEx(const wchar_t* folder, const DeleteErrorCallback& onError) {
-  RemoveTree(L"QLMScriptEngine::DeleteDirectoriesEx", folder, &onError);
+  RemoveFolder(L"QLMScriptEngine::DeleteDirectoriesEx", folder, &onError);
+}
+
+bool UnlinkLinksBelow(const wchar_t* folder) {
+  bool allRemoved = true;
+  ForEachEntry(folder, [&allRemoved](const std::wstring& path, DWORD attributes) {
+    if (IsLinkEntry(path.c_str(), attributes)) {
+      allRemoved = RemoveLink(path.c_str(), attributes) && allRemoved;
+    } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+      allRemoved = UnlinkLinksBelow(path.c_str()) && allRemoved;
+    }
+  });
+  return allRemoved;
 }

@@ -6,10 +6,12 @@
 
 #include "debugoutput.h"
 #include "deletedirectories.h"
+#include "filelinks.h"
 #include "lua_args.h"
 #include "lua_filesystem.h"
 #include "scriptcallback.h"
 #include "scripterror.h"
+#include "windowstation.h"
 
 namespace {
 
@@ -18,7 +20,18 @@ constexpr FILEOP_FLAGS kQuietDeleteFlags =
     FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR | FOF_NOERRORUI;
 
 // Deletes a file or a folder with its content through the shell; returns the shell's code.
+// A link given is removed as the link itself, and the links inside a folder are removed before
+// the shell sees it, so that no deletion reaches through one into what it points to; a folder
+// with a link that cannot be removed is not handed to the shell at all.
 int ShellDelete(const std::wstring& path, FILEOP_FLAGS flags) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (IsLinkEntry(path.c_str(), attributes)) {
+    return RemoveLink(path.c_str(), attributes) ? 0 : static_cast<int>(GetLastError());
+  }
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+      !UnlinkLinksBelow(path.c_str())) {
+    return ERROR_ACCESS_DENIED;
+  }
   std::wstring list = path + L'\0';
   SHFILEOPSTRUCTW operation = {};
   operation.wFunc = FO_DELETE;
@@ -27,10 +40,16 @@ int ShellDelete(const std::wstring& path, FILEOP_FLAGS flags) {
   return SHFileOperationW(&operation);
 }
 
-// Asks whether to retry, abort or ignore a deletion that failed; returns the answer.
+// Asks whether to retry, abort or ignore a deletion that failed; returns the answer. Where no
+// user can see the box it would wait forever: the text goes to the debugger output instead and
+// the answer is Abort, which ends the run with its own exit code.
 int AskAboutLockedFile(const std::wstring& path) {
   std::wstring text = L"无法删除\"" + path +
                       L"\"，可能是被占用，请关闭占用程序后点击重试或者点击忽略在卸载完成之后手动删除！";
+  if (!IsInteractiveWindowStation()) {
+    DebugLine(L"%s\r\n", text.c_str());
+    return IDABORT;
+  }
   return MessageBoxW(nullptr, text.c_str(), L"提示", MB_ABORTRETRYIGNORE | MB_ICONQUESTION);
 }
 
@@ -45,7 +64,7 @@ int Lua_DeleteFile(lua_State* L) {
     int code = ShellDelete(path, kDeleteFlags);
     if (code == 0) return PushBoolean(L, true);
     int answer = AskAboutLockedFile(path);
-    if (answer == IDABORT) ExitProcess(ScriptEndExitCode());
+    if (answer == IDABORT) ExitProcess(DeletionAbortExitCode());
     if (answer == IDRETRY) continue;
     DebugLine(L"Delete %s failed!\r\n", path.c_str());
     DebugLine(L"SHFileOperation error code : %#x\r\n", code);

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "builtinmodules.h"
 #include "debugoutput.h"
 #include "luaapi.h"
 #include "scripterror.h"
@@ -33,6 +34,7 @@ void OpenStandardLibraries(lua_State* L) {
   RequireLibrary(L, LUA_BITLIBNAME, luaopen_bit32);
   RequireLibrary(L, LUA_MATHLIBNAME, luaopen_math);
   RequireLibrary(L, LUA_DBLIBNAME, luaopen_debug);
+  OpenBuiltInModules(L);
 }
 
 void OpenScriptApi(lua_State* L) {

@@ -2,11 +2,13 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 
 #include "debugoutput.h"
 #include "stringconv.h"
+#include "windowstation.h"
 
 const wchar_t kScriptErrorCaption[] = L":-( 杯具，脚本执行时发生错误";
 
@@ -14,8 +16,12 @@ namespace {
 
 constexpr wchar_t kFeedback[] = L"请向我们反馈以上错误信息，以便我们改善产品质量！";
 
+constexpr unsigned kNoAbortExitCode = ~0u;
+
+// The end code changes with the installer's hook steps, which run on two threads.
+std::atomic<unsigned> g_endExitCode{0};
+std::atomic<unsigned> g_abortExitCode{kNoAbortExitCode};
 // Set once at start-up, before any script runs.
-unsigned g_endExitCode = 0;
 bool g_showErrorBox = true;
 
 std::string Printf(const char* format, ...) {
@@ -69,15 +75,23 @@ void SetScriptEndExitCode(unsigned code) { g_endExitCode = code; }
 
 unsigned ScriptEndExitCode() { return g_endExitCode; }
 
+void SetDeletionAbortExitCode(unsigned code) { g_abortExitCode = code; }
+
+unsigned DeletionAbortExitCode() {
+  const unsigned code = g_abortExitCode;
+  return code != kNoAbortExitCode ? code : ScriptEndExitCode();
+}
+
 void SetScriptErrorBox(bool show) { g_showErrorBox = show; }
 
 int ScriptErrorHandler(lua_State* L) {
   std::wstring text = ComposeScriptErrorText(L);
-  if (g_showErrorBox) {
+  // Written first, so that a debug-output monitor shows why the run failed even while the
+  // box waits for its answer.
+  DebugLine(L"%s\r\n", kScriptErrorCaption);
+  DebugLine(L"%s\r\n", text.c_str());
+  if (g_showErrorBox && IsInteractiveWindowStation()) {
     MessageBoxW(nullptr, text.c_str(), kScriptErrorCaption, MB_ICONERROR | MB_OK);
-  } else {
-    DebugLine(L"%s\r\n", kScriptErrorCaption);
-    DebugLine(L"%s\r\n", text.c_str());
   }
   ExitProcess(g_endExitCode);
 }

@@ -1,6 +1,6 @@
-// The script-error handler: the message handler of every protected call. It shows the error
-// and the call stack in a message box and ends the process (exit code 0 unless the program
-// chose another one).
+// The script-error handler: the message handler of every protected call. It writes the error
+// and the call stack as debug-output lines, shows them in a message box when a user can answer
+// it, and ends the process (exit code 0 unless the program chose another one).
 #pragma once
 #include <string>
 
@@ -16,16 +16,21 @@ std::string ComposeCallStack(lua_State* L);
 
 extern const wchar_t kScriptErrorCaption[];
 
-// The exit code with which the engine ends the process on a script's behalf: after a script
-// error and when the user aborts a failed deletion. 0 unless the program sets another; the
-// uninstaller reports such an end as a failure.
+// The exit code with which the engine ends the process after a script error. 0 unless the
+// program sets another; the installer changes it as its hook steps go on (any thread may).
 void SetScriptEndExitCode(unsigned code);
 unsigned ScriptEndExitCode();
 
-// Whether a script error is shown in a box (the default) or, for a program that runs without
-// a user, written to the debugger output.
+// The exit code with which the engine ends the process when the deletion prompt is answered
+// with Abort; until the program sets one, the script end exit code.
+void SetDeletionAbortExitCode(unsigned code);
+unsigned DeletionAbortExitCode();
+
+// Whether a script error is also shown in a box (the default), or only written to the
+// debugger output by a program that runs without a user. Without an interactive window
+// station no box is shown either way.
 void SetScriptErrorBox(bool show);
 
-// lua_CFunction: shows the box (or writes the debug lines) and calls ExitProcess with the
-// script end exit code; never returns.
+// lua_CFunction: writes the debug lines, shows the box (see above) and calls ExitProcess with
+// the script end exit code; never returns.
 int ScriptErrorHandler(lua_State* L);

@@ -14,6 +14,7 @@
 
 class CPaintManagerUI;
 class CControlUI;
+struct AccessibleInfo;
 
 // Sets (on) or clears the bits in a flag word such as a style or state word.
 template <class Word>
@@ -173,6 +174,8 @@ class CControlUI {
   bool IsDynamic() const { return dynamic_; }
   void SetDynamic(bool dynamic) { dynamic_ = dynamic; }
   bool IsTabSupport() const { return tabSupport_; }
+  // Whether the keyboard can give the control the focus: a tab stop or a tab ring member.
+  bool IsFocusable() const;
   const std::wstring& GetVirtualWnd() const;
   void SetVirtualWnd(const std::wstring& name) { virtualWnd_ = name; }
 
@@ -210,6 +213,19 @@ class CControlUI {
   virtual void PaintText(HDC dc);
   virtual void PaintBorder(HDC dc);
   virtual void DoPostPaint(HDC dc, const RECT& paint);
+  // Whether the skin gives the control a look of its own while it has the focus (a focused
+  // image, colour, font or border); without one, the focus cue shows the focus once the
+  // keyboard has been used.
+  virtual bool HasFocusedLook() const;
+
+  // ---- Accessibility ----
+  // What a screen reader is told about the control: the name from the text (else the
+  // tooltip), the common states; control classes add their role, value and default action.
+  virtual void DescribeAccessible(AccessibleInfo& info) const;
+  // The child id under which the window's accessible object knows the control: negative,
+  // unique in the process and never reused, so that it is not taken for a child index and a
+  // client holding the id of a deleted control never reaches another one.
+  LONG GetAccessibleId() const { return accessibleId_; }
 
   void Invalidate();
   bool IsUpdateNeeded() const { return updateNeeded_; }
@@ -270,6 +286,10 @@ class CControlUI {
   // Clips the area by the rectangle of every ancestor; false when an ancestor is hidden or
   // nothing of the area is left.
   bool ClipToAncestors(RECT& area) const;
+  // Tells screen readers that something of this control changed (an EVENT_OBJECT_ number).
+  void RaiseAccessibleEvent(DWORD event) const;
+  // The rectangle the focus cue is drawn in.
+  virtual RECT FocusCueRect() const;
 
   CPaintManagerUI* manager_ = nullptr;
   CControlUI* parent_ = nullptr;
@@ -333,4 +353,10 @@ class CControlUI {
   std::wstring foreImage_;
 
   std::map<std::wstring, std::wstring> customAttributes_;
+
+ private:
+  // The two-line focus rectangle, drawn after the control's own painting.
+  void PaintFocusCue(HDC dc);
+
+  const LONG accessibleId_;
 };

@@ -1,9 +1,11 @@
 #include "uicontrol.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cwchar>
 
 #include "stringconv.h"
+#include "uiaccessibleinfo.h"
 #include "uidraw.h"
 #include "uidrawinfo.h"
 #include "uimanager.h"
@@ -19,7 +21,16 @@ bool CEventSource::operator()(void* param) const {
   return true;
 }
 
-CControlUI::CControlUI() = default;
+namespace {
+
+LONG NextAccessibleId() {
+  static std::atomic<LONG> last{0};
+  return -++last;
+}
+
+}  // namespace
+
+CControlUI::CControlUI() : accessibleId_(NextAccessibleId()) {}
 
 CControlUI::~CControlUI() {
   OnDestroy(this);
@@ -46,6 +57,7 @@ void CControlUI::SetText(const std::wstring& text) {
   // "{\n}" in markup texts stands for a line break.
   ReplaceAll(text_, L"{\\n}", L"\r\n");
   Invalidate();
+  RaiseAccessibleEvent(EVENT_OBJECT_NAMECHANGE);
 }
 
 void CControlUI::Move(SIZE offset, bool invalidate) {
@@ -196,6 +208,8 @@ void CControlUI::SetToolTip(const std::wstring& text) {
   tooltip_ = text;
   // "<n>" in a tooltip stands for a line break.
   ReplaceAll(tooltip_, L"<n>", L"\r\n");
+  // The tooltip names a control without text and describes one with text.
+  RaiseAccessibleEvent(text_.empty() ? EVENT_OBJECT_NAMECHANGE : EVENT_OBJECT_DESCRIPTIONCHANGE);
 }
 
 int CControlUI::GetToolTipWidth() const { return Scale(tooltipWidth_); }
@@ -208,7 +222,9 @@ void CControlUI::SetVisible(bool visible) {
   if (!visible && manager_ != nullptr && manager_->GetFocus() == this) {
     manager_->SetFocus(nullptr);
   }
-  if (IsVisible() != wasVisible) NeedParentUpdate();
+  if (IsVisible() == wasVisible) return;
+  NeedParentUpdate();
+  RaiseAccessibleEvent(IsVisible() ? EVENT_OBJECT_SHOW : EVENT_OBJECT_HIDE);
 }
 
 void CControlUI::SetInternVisible(bool visible) {
@@ -224,6 +240,7 @@ void CControlUI::SetEnabled(bool enable) {
   // A disabled control keeps no keyboard focus.
   if (!enable && manager_ != nullptr && manager_->GetFocus() == this) manager_->SetFocus(nullptr);
   Invalidate();
+  RaiseAccessibleEvent(EVENT_OBJECT_STATECHANGE);
 }
 
 void CControlUI::SetFocus() {
@@ -262,6 +279,36 @@ void CControlUI::DoInit() {
 
 void CControlUI::Event(ControlEvent& event) {
   if (OnEvent(&event)) DoEvent(event);
+  // Screen readers follow the focus from control to control (the system only sees the
+  // window's own focus).
+  if (event.type == UIEvent::SetFocus && manager_ != nullptr && manager_->GetFocus() == this) {
+    RaiseAccessibleEvent(EVENT_OBJECT_FOCUS);
+  }
+}
+
+void CControlUI::RaiseAccessibleEvent(DWORD event) const {
+  if (manager_ == nullptr || manager_->GetPaintWindow() == nullptr) return;
+  NotifyWinEvent(event, manager_->GetPaintWindow(), OBJID_CLIENT, accessibleId_);
+}
+
+bool CControlUI::IsFocusable() const {
+  return tabSupport_ || (GetControlFlags() & UIFLAG_TABSTOP) != 0;
+}
+
+void CControlUI::DescribeAccessible(AccessibleInfo& info) const {
+  std::wstring text = GetText();
+  std::wstring tooltip = GetToolTip();
+  if (!text.empty()) {
+    info.name = text;
+    info.description = tooltip;
+  } else {
+    info.name = tooltip;
+  }
+  info.exposed = !info.name.empty();
+  if (!IsVisible()) info.state |= STATE_SYSTEM_INVISIBLE;
+  if (!IsEnabled()) info.state |= STATE_SYSTEM_UNAVAILABLE;
+  if (IsEnabled() && IsFocusable()) info.state |= STATE_SYSTEM_FOCUSABLE;
+  if (manager_ != nullptr && manager_->GetFocus() == this) info.state |= STATE_SYSTEM_FOCUSED;
 }
 
 void CControlUI::Notify(const wchar_t* type, WPARAM wParam, LPARAM lParam) {
@@ -581,7 +628,47 @@ bool CControlUI::DoPaint(HDC dc, const RECT& paint, CControlUI*) {
   } else {
     paintAll();
   }
+  PaintFocusCue(dc);
   return true;
+}
+
+bool CControlUI::HasFocusedLook() const {
+  return focusBorderColor_ != 0 && (borderSize_ > 0 || borderRect_.left > 0 ||
+                                    borderRect_.top > 0 || borderRect_.right > 0 ||
+                                    borderRect_.bottom > 0);
+}
+
+RECT CControlUI::FocusCueRect() const {
+  // A tall control (a button) has the cue inside its edge, where a rounded image is opaque; a
+  // low one (a check box row) keeps its whole height for the text.
+  RECT cue = item_;
+  if (GetHeight() >= Scale(24)) InflateRect(&cue, -Scale(2), -Scale(2));
+  return cue;
+}
+
+void CControlUI::PaintFocusCue(HDC dc) {
+  if (!focused_ || manager_ == nullptr || !manager_->IsFocusCueShown() || !IsFocusable() ||
+      HasFocusedLook()) {
+    return;
+  }
+  // A dark line with a light one inside it shows on light and dark backgrounds alike.
+  constexpr DWORD kOuter = 0xFF1A1A1A;
+  constexpr DWORD kInner = 0xFFFFFFFF;
+  const int line = Scale(1);
+  RECT cue = FocusCueRect();
+  // The cue follows a rounded border, its corners tighter by as much as it lies inside it.
+  SIZE round = GetBorderRound();
+  const LONG inset = cue.top - item_.top;
+  round = SIZE{std::max<LONG>(0, round.cx - 2 * inset), std::max<LONG>(0, round.cy - 2 * inset)};
+  for (DWORD color : {kOuter, kInner}) {
+    if (round.cx > 0 || round.cy > 0) {
+      DrawRoundFrame(dc, cue, round.cx, round.cy, line, color);
+    } else {
+      DrawRect(dc, cue, line, color);
+    }
+    InflateRect(&cue, -line, -line);
+    round = SIZE{std::max<LONG>(0, round.cx - 2 * line), std::max<LONG>(0, round.cy - 2 * line)};
+  }
 }
 
 void CControlUI::PaintBkColor(HDC dc) {
