@@ -1,6 +1,12 @@
 -- The extraction benchmark's installer: extracts its payload resource, or the archive named
--- by QLM_BENCH_ARCHIVE in file mode, into the installation folder.
+-- by QLM_BENCH_ARCHIVE in file mode, into the installation folder; with QLM_BENCH_SAVE it
+-- writes its payload resource to that file instead (a standard 7z archive).
 function QLMSE_OnInstall()
+  local save = os.getenv("QLM_BENCH_SAVE")
+  if save and save ~= "" then
+    print("[bench] Lua_ExtractResource: " .. tostring(Lua_ExtractResource("_7Z", "App.7z", save)))
+    return
+  end
   local archive = os.getenv("QLM_BENCH_ARCHIVE")
   local ok
   if archive and archive ~= "" then

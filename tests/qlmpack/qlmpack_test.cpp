@@ -1,16 +1,22 @@
 // qlmpack.exe: an installer it writes carries every resource with the right bytes, bad input
-// gets one error line and leaves an existing output untouched, equal inputs give equal bytes,
-// and the installers are large-address-aware. Every installer and its uninstaller carry one
-// application manifest with the execution level chosen at pack time.
+// gets one error line, its exit code and leaves an existing output untouched, equal inputs give
+// equal bytes, defines reach the configuration, and the installers are large-address-aware.
+// Every installer and its uninstaller carry one application manifest with the execution level
+// chosen at pack time.
 #include <gtest/gtest.h>
 #include <lauxlib.h>
 #include <lua.h>
+#include <lualib.h>
+#include <windows.h>
+// After windows.h, whose types it uses.
+#include <imagehlp.h>
 #include <msxml2.h>
 
 #include <cstring>
 #include <vector>
 
 #include "scopeguard.h"
+#include "stringconv.h"
 #include "testsupport.h"
 
 namespace {
@@ -92,7 +98,8 @@ class QlmpackTest : public ::testing::Test {
  protected:
   void SetUp() override {
     WriteFileBytes(dir_ / L"config.lua", "global_product_name = 'Packed'\n");
-    WriteFileBytes(dir_ / L"install.lua", "packed_install = 42\n");
+    WriteFileBytes(dir_ / L"install.lua",
+                   "packed_install = 42\nfunction QLMSE_OnInstall() end\n");
     WriteFileBytes(dir_ / L"uninstall.lua", "packed_uninstall = true\n");
     WriteFileBytes(dir_ / L"bad.lua", "local x = 1\nx = = 2\n");
     MakeSkin(dir_ / L"skin");
@@ -161,6 +168,89 @@ TEST_F(QlmpackTest, InstallerCarriesEveryResource) {
   FreeLibrary(module);
 }
 
+// An argument as the C runtime splits command lines: quoted, a quote inside escaped and the
+// backslashes before a quote (or the closing quote) doubled.
+std::wstring QuotedArgument(const std::wstring& argument) {
+  std::wstring quoted = L"\"";
+  size_t backslashes = 0;
+  for (wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    quoted += c;
+    backslashes = 0;
+  }
+  return quoted.append(backslashes * 2, L'\\') + L"\"";
+}
+
+struct DefineCase {
+  const wchar_t* define;  // NAME=VALUE as given on the command line
+  const char* check;      // a Lua condition on the global, `v`, that the value must meet
+};
+
+const DefineCase kDefines[] = {
+    {L"NUMBER=2.5", "type(v) == 'number' and v == 2.5"},
+    {L"HEX=0x10", "v == 16"},
+    {L"SPACED= 7 ", "v == 7"},
+    {L"NEGATIVE=-3", "v == -3"},
+    {L"HUGE=1e999", "v == math.huge"},
+    {L"YES=true", "v == true"},
+    {L"NO=false", "v == false"},
+    {L"CASE=True", "v == 'True'"},
+    {L"DOTTED=1.2.3", "v == '1.2.3'"},
+    {L"EMPTY=", "v == ''"},
+    {L"EQUALS=a=b", "v == 'a=b'"},
+    {L"QUOTED=say \"hi\" \\ back\\", "v == 'say \"hi\" \\\\ back\\\\'"},
+    {L"INJECTION=\"; os.exit(3) --", "v == '\"; os.exit(3) --'"},
+    {L"CONTROL=a\tb\nc\x01", "v == 'a\\tb\\nc\\1'"},
+    {L"UNICODE=\u6570\u636e", "v == '\xe6\x95\xb0\xe6\x8d\xae'"},
+};
+
+TEST_F(QlmpackTest, DefinesReachTheConfigurationBeforeItsOwnCode) {
+  WriteFileBytes(dir_ / L"defined.lua",
+                 "global_product_name = 'Defined'\n"
+                 "global_product_version = NUMBER\n"
+                 "\n"
+                 "function defined_on_line_4() end\n");
+  std::wstring arguments = L"--stub " + Quoted(BinFolder() + L"QLMInstaller.exe") +
+                           L" --config " + Quoted(dir_ / L"defined.lua") + L" --install " +
+                           Quoted(dir_ / L"install.lua") + L" -o " + Quoted(dir_ / L"Setup.exe");
+  // The three spellings: -D NAME=VALUE, --define NAME=VALUE and -DNAME=VALUE.
+  const wchar_t* const forms[] = {L" -D ", L" --define ", L" -D"};
+  for (size_t i = 0; i < sizeof(kDefines) / sizeof(kDefines[0]); ++i) {
+    const std::wstring form = forms[i % 3];
+    arguments += form == L" -D" ? L" " + QuotedArgument(L"-D" + std::wstring(kDefines[i].define))
+                                : form + QuotedArgument(kDefines[i].define);
+  }
+  const PackRun run = RunPack(arguments);
+  ASSERT_EQ(0u, run.exitCode) << run.errors;
+
+  HMODULE module = LoadLibraryExW((dir_ / L"Setup.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(nullptr, module);
+  const std::string chunk = ResourceBytes(module, L"LUA", L"GLOBAL_VAR.LUAC");
+  FreeLibrary(module);
+  lua_State* L = luaL_newstate();
+  luaL_openlibs(L);
+  ASSERT_EQ(LUA_OK, luaL_loadbuffer(L, chunk.data(), chunk.size(), "chunk"));
+  ASSERT_EQ(LUA_OK, lua_pcall(L, 0, 0, 0)) << lua_tostring(L, -1);
+  for (const DefineCase& c : kDefines) {
+    const std::wstring define = c.define;
+    const std::string name = WideToUtf8(define.substr(0, define.find(L'=')));
+    const std::string test = "local v = " + name + " return " + c.check;
+    ASSERT_EQ(LUA_OK, luaL_dostring(L, test.c_str())) << test << ": " << lua_tostring(L, -1);
+    EXPECT_TRUE(lua_toboolean(L, -1)) << name;
+    lua_pop(L, 1);
+  }
+  const char* configuration =
+      "return global_product_version == 2.5 and "
+      "debug.getinfo(defined_on_line_4).linedefined == 4";
+  ASSERT_EQ(LUA_OK, luaL_dostring(L, configuration));
+  EXPECT_TRUE(lua_toboolean(L, -1)) << "the configuration reads the define on its own lines";
+  lua_close(L);
+}
+
 TEST_F(QlmpackTest, SkinFolderIsZippedAndEqualInputsGiveEqualBytes) {
   // A second copy of the skin with other file times zips to the same bytes.
   Sleep(1100);
@@ -192,20 +282,24 @@ struct BadInput {
   const wchar_t* replace;  // the argument text to replace
   const wchar_t* with;     // its replacement (file names are relative to the test folder)
   const char* message;     // part of the one error line
+  DWORD exitCode;          // 1 for input and build errors, 2 for usage errors
 };
 
 const BadInput kBadInputs[] = {
-    {"missing install script", L"install.lua", L"missing.lua", "cannot read"},
-    {"Lua syntax error", L"install.lua", L"bad.lua", "bad.lua:2:"},
+    {"missing install script", L"install.lua", L"missing.lua", "cannot read", 1},
+    {"Lua syntax error", L"install.lua", L"bad.lua", "bad.lua:2: unexpected symbol near '='", 1},
     {"payload that is not a 7z archive", L"payload-data\\edge.7z",
-     L"payload-data\\edge-payload.bin", "not a 7z archive"},
+     L"payload-data\\edge-payload.bin", "not a 7z archive", 1},
     {"stub that is not a program", L"QLMInstaller.exe", L"..\\tests\\payload-data\\chunk.bin",
-     "not a Windows program"},
-    {"unwritable output", L"Out.exe", L"no\\such\\folder\\Out.exe", "cannot write"},
-    {"missing output option", L" -o ", L" --icon ", "missing option -o"},
-    {"unknown execution level", L"asInvoker", L"admin", "unknown execution level admin"},
+     "not a Windows program", 1},
+    {"unwritable output", L"Out.exe", L"no\\such\\folder\\Out.exe", "cannot write", 1},
+    {"missing output option", L" -o ", L" --icon ", "missing option -o", 2},
+    {"unknown execution level", L"asInvoker", L"admin", "unknown execution level admin", 2},
     {"uninstaller that is not a program", L"QLMUninstaller.exe",
-     L"..\\tests\\payload-data\\chunk.bin", "not a Windows program"},
+     L"..\\tests\\payload-data\\chunk.bin", "not a Windows program", 1},
+    {"unknown option", L" --execution-level ", L" --execution-levle ",
+     "unknown option --execution-levle", 2},
+    {"bad define", L" -o ", L" -D 2x=1 -o ", "a define is NAME=VALUE with a Lua name: 2x=1", 2},
 };
 
 class QlmpackBadInputTest : public QlmpackTest, public ::testing::WithParamInterface<BadInput> {};
@@ -220,7 +314,7 @@ TEST_P(QlmpackBadInputTest, OneErrorLineAndTheOldOutputStays) {
   arguments.replace(at, wcslen(c.replace), c.with);
 
   PackRun run = RunPack(arguments);
-  EXPECT_NE(0u, run.exitCode) << c.label;
+  EXPECT_EQ(c.exitCode, run.exitCode) << c.label;
   EXPECT_EQ(0u, run.errors.find("qlmpack: error: ")) << run.errors;
   EXPECT_NE(std::string::npos, run.errors.find(c.message)) << run.errors;
   EXPECT_EQ(run.errors.size() - 1, run.errors.find('\n')) << "one line: " << run.errors;
@@ -413,6 +507,49 @@ TEST_F(QlmpackTest, ManifestOfAPackedStubIsReplaced) {
   const std::vector<std::string> manifests = Manifests(second);
   ASSERT_EQ(manifests.size(), 1u);
   EXPECT_EQ(ReadManifest(manifests[0], dir_ / L"manifest.xml").level, L"highestAvailable");
+}
+
+
+// Whether the image checksum in the program's header is the one its bytes give.
+bool ChecksumHolds(const std::wstring& program) {
+  DWORD stored = 0;
+  DWORD computed = 0;
+  return MapFileAndCheckSumW(program.c_str(), &stored, &computed) == CHECKSUM_SUCCESS &&
+         stored == computed;
+}
+
+TEST_F(QlmpackTest, ResourcesOfTheStubStayBesideTheNewOnes) {
+  const std::wstring first = dir_ / L"first.exe";
+  ASSERT_EQ(0u, RunPack(Arguments(first, dir_ / L"skin")).exitCode);
+  // Packed again without icon or skin: the stub's own resource section (its last section) is
+  // rewritten with the icon and skin it had.
+  const std::wstring second = dir_ / L"second.exe";
+  const std::wstring scripts = L" --config " + Quoted(dir_ / L"config.lua") + L" --install " +
+                               Quoted(dir_ / L"install.lua");
+  PackRun run = RunPack(L"--stub " + Quoted(first) + scripts + L" -o " + Quoted(second));
+  ASSERT_EQ(0u, run.exitCode) << run.errors;
+  // A program whose resource section lies before another section gets a new one at its end.
+  const std::wstring third = dir_ / L"third.exe";
+  run = RunPack(L"--stub " + Quoted(ModuleFolder() + L"qlm_planting_control.exe") + scripts +
+                L" -o " + Quoted(third));
+  ASSERT_EQ(0u, run.exitCode) << run.errors;
+
+  for (const std::wstring& program : {first, second, third}) {
+    EXPECT_TRUE(ChecksumHolds(program)) << WideToUtf8(program);
+    EXPECT_EQ(1u, Manifests(program).size()) << WideToUtf8(program);
+  }
+  HMODULE module = LoadLibraryExW(second.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(nullptr, module);
+  EXPECT_EQ(kIconImage, ResourceBytes(module, RT_ICON, MAKEINTRESOURCEW(1)));
+  EXPECT_FALSE(ResourceBytes(module, L"PNG", MAKEINTRESOURCEW(999)).empty());
+  EXPECT_FALSE(ResourceBytes(module, L"LUA", L"INSTSCRIPT.LUAC").empty());
+  FreeLibrary(module);
+  module = LoadLibraryExW(third.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(nullptr, module);
+  EXPECT_FALSE(ResourceBytes(module, L"LUA", L"GLOBAL_VAR.LUAC").empty());
+  FreeLibrary(module);
+  const ProcessResult ran = RunProcess(Quoted(third), 60000);
+  EXPECT_TRUE(ran.finished) << "the control program still runs";
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 # qlmpack --sign with a throwaway code-signing certificate made here with openssl: osslsigncode
 # accepts the signed installer and the Uninstall.exe it writes, the signed installer installs
 # the demo product and the signed uninstaller removes it; a failing sign command fails the
-# pack with one error line and leaves an existing output untouched.
+# pack with one error line and leaves an existing output untouched. qlmpack.exe runs the
+# command through /bin/sh under Wine, the Linux qlmpack does so directly.
 #   signing_test.sh <build folder> <source folder>
 set -euo pipefail
 BUILD="$1" ROOT="$2"
@@ -21,8 +22,8 @@ pack() {
   wine_run "$BUILD/bin/qlmpack.exe" --stub "Z:$BUILD/bin/QLMInstaller.exe" \
     --config "Z:$ROOT/resource/lua/Global_var.lua" \
     --install "Z:$ROOT/resource/lua/InstScript.lua" \
-    --uninstall "Z:$ROOT/resource/lua/UninstScript.lua" \
-    --payload "Z:$BUILD/tools/demoapp/demo-payload.7z" \
+    --uninstall "Z:$ROOT/resource/lua/UninstScript.lua" --skin "Z:$ROOT/Res/Skin" \
+    --payload-dir "Z:$BUILD/tools/demoapp/demo-payload" \
     --uninstaller "Z:$BUILD/bin/QLMUninstaller.exe" --sign "$2" -o "Z:$1"
 }
 verify() { osslsigncode verify -CAfile "$work/cert.pem" -in "$1" >"$work/verify.log" 2>&1 ||
@@ -42,6 +43,13 @@ echo "== the signed uninstaller removes the product"
 wine_run "C:\\Program Files (x86)\\QLMDemo\\Uninstall.exe" /UninstallSilent true >/dev/null 2>&1 ||
   fail "uninstall exit code $?"
 [ ! -e "$product" ] || fail "$product is still there"
+
+echo "== the Linux qlmpack signs the same way"
+"$BUILD/host/qlmpack" --stub "$BUILD/bin/QLMInstaller.exe" \
+  --config "$ROOT/resource/lua/Global_var.lua" --install "$ROOT/resource/lua/InstScript.lua" \
+  --skin "$ROOT/Res/Skin" --uninstaller "$BUILD/bin/QLMUninstaller.exe" --sign "$sign" \
+  -o "$work/NativeSigned.exe" >/dev/null
+verify "$work/NativeSigned.exe"
 
 echo "== a failing sign command fails the pack and leaves the old output"
 echo "previous installer" >"$work/Old.exe"

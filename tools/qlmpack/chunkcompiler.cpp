@@ -1,39 +1,57 @@
+#include "chunkcompiler.h"
+
 #include <memory>
 
-#include "luaheaders.h"
-#include "packresources.h"
-#include "stringconv.h"
+#include "chunkwriter.h"
+#include "hostfs.h"
+#include "luainternals.h"
 
 namespace {
 
-int AppendToString(lua_State*, const void* data, size_t size, void* target) {
-  static_cast<std::string*>(target)->append(static_cast<const char*>(data), size);
-  return 0;
+using LuaState = std::unique_ptr<lua_State, decltype(&lua_close)>;
+
+// The text that luaL_loadfile hands the parser: without a UTF-8 byte order mark, and with a
+// first line that begins with "#" (a Unix interpreter line) replaced by an empty one.
+std::string SourceText(const std::string& file) {
+  size_t start = file.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  if (start < file.size() && file[start] == '#') {
+    const size_t lineEnd = file.find('\n', start);
+    return "\n" + (lineEnd == std::string::npos ? std::string() : file.substr(lineEnd + 1));
+  }
+  return file.substr(start);
 }
 
-std::wstring BaseName(const std::wstring& path) {
-  size_t slash = path.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? path : path.substr(slash + 1);
+int Load(lua_State* L, const std::string& text, const std::string& chunkName) {
+  return luaL_loadbufferx(L, text.data(), text.size(), chunkName.c_str(), "t");
 }
 
 }  // namespace
 
-bool CompileChunk(const std::wstring& path, std::string& chunk, std::wstring& error) {
-  std::string source;
-  if (!ReadWholeFile(path, source, error)) return false;
-  std::unique_ptr<lua_State, decltype(&lua_close)> L(luaL_newstate(), &lua_close);
+bool CompileScript(const std::string& path, const std::vector<Define>& defines,
+                   CompiledScript& script, std::string& error) {
+  std::string file;
+  if (!ReadWholeFile(path, file, error)) return false;
+  LuaState L(luaL_newstate(), &lua_close);
   if (!L) {
-    error = L"out of memory";
+    error = "out of memory";
     return false;
   }
-  // The chunk keeps only the file's base name, so the bytes do not depend on where the
-  // sources lie.
-  const std::string chunkName = "@" + WideToUtf8(BaseName(path));
-  if (luaL_loadbuffer(L.get(), source.data(), source.size(), chunkName.c_str()) != LUA_OK) {
-    error = L"Lua syntax error in " + path + L": " + Utf8ToWide(lua_tostring(L.get(), -1));
+  const std::string text = DefinePrologue(L.get(), defines) + SourceText(file);
+  if (Load(L.get(), text, "@" + BaseName(path)) != LUA_OK) {
+    // Loaded again under an empty chunk name, the message begins with ":<line>:".
+    lua_settop(L.get(), 0);
+    Load(L.get(), text, "=");
+    const char* message = lua_tostring(L.get(), -1);
+    const std::string detail = message ? message : "cannot be compiled";
+    error = path + (detail[0] == ':' ? detail : ": " + detail);
     return false;
   }
-  chunk.clear();
-  lua_dump(L.get(), &AppendToString, &chunk);
+  const Proto* main = LoadedProto(L.get());
+  script.uses.clear();
+  CollectGlobalUses(main, script.uses);
+  if (!WriteChunk32(main, script.chunk)) {
+    error = path + ": too large for a 32-bit chunk";
+    return false;
+  }
   return true;
 }

@@ -4,19 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "packresources.h"
+#include "resourceid.h"
 
-bool IsPortableExecutable(const std::wstring& path, std::wstring& error);
+// `program` (the file's bytes) with the resources added, written to `target` and signed with
+// `signCommand` unless that is empty.
+bool BuildProgram(std::string program, std::vector<PackResource> resources,
+                  const std::string& signCommand, const std::string& target, std::string& error);
 
-// Copies `program` to `target`, adds the resources and signs the result with `signCommand`
-// unless that is empty. A manifest among the resources replaces every manifest that the
-// program carried, so that the result holds exactly one.
-bool BuildProgram(const std::wstring& program, const std::vector<PackResource>& resources,
-                  const std::wstring& signCommand, const std::wstring& target,
-                  std::wstring& error);
-
-// Builds the installer beside `output`, signs it with `signCommand` unless that is empty, and
-// only then puts it in place of `output`.
-bool WriteInstaller(const std::wstring& stub, const std::vector<PackResource>& resources,
-                    const std::wstring& signCommand, const std::wstring& output,
-                    std::wstring& error);
+// Builds the installer from the stub program's bytes beside `output`, signs it with
+// `signCommand` unless that is empty, and only then puts it in place of `output`.
+bool WriteInstaller(std::string stubImage, std::vector<PackResource> resources,
+                    const std::string& signCommand, const std::string& output,
+                    std::string& error);

@@ -1,21 +1,19 @@
 #include "manifest.h"
 
-#include "stringconv.h"
+const char kDefaultExecutionLevel[] = "requireAdministrator";
 
-const wchar_t kDefaultExecutionLevel[] = L"requireAdministrator";
-
-bool IsExecutionLevel(const std::wstring& level) {
-  return level == L"requireAdministrator" || level == L"highestAvailable" || level == L"asInvoker";
+bool IsExecutionLevel(const std::string& level) {
+  return level == "requireAdministrator" || level == "highestAvailable" || level == "asInvoker";
 }
 
-std::string ApplicationManifest(const std::wstring& executionLevel) {
+std::string ApplicationManifest(const std::string& executionLevel) {
   return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <assembly xmlns="urn:schemas-microsoft-com:asm.v1" manifestVersion="1.0">
   <trustInfo xmlns="urn:schemas-microsoft-com:asm.v3">
     <security>
       <requestedPrivileges>
         <requestedExecutionLevel level=")" +
-         WideToUtf8(executionLevel) + R"(" uiAccess="false"/>
+         executionLevel + R"(" uiAccess="false"/>
       </requestedPrivileges>
     </security>
   </trustInfo>

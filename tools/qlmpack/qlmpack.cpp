@@ -1,159 +1,163 @@
-// qlmpack: builds a single-file installer from the stub program, the configuration, install
-// and uninstall scripts, the skin, the payload archive, the icon and the uninstaller program.
-//   qlmpack --stub QLMInstaller.exe --config Global_var.lua --install InstScript.lua
-//           [--uninstall UninstScript.lua] [--skin <folder or .zip>] [--payload <.7z>]
-//           [--icon <.ico>] [--uninstaller QLMUninstaller.exe]
-//           [--execution-level requireAdministrator|highestAvailable|asInvoker]
-//           [--sign "<command with {file}>"] -o Setup.exe
-// Every installer gets an application manifest; the uninstaller gets the same one and is
-// signed before it is embedded, the installer after it is written.
-#include <windows.h>
+#include "qlmpack.h"
 
 #include <cstdio>
-#include <map>
-#include <string>
-#include <vector>
+#include <memory>
+#include <set>
 
+#include "7zVersion.h"
+#include "chunkcompiler.h"
+#include "hostfs.h"
+#include "icongroup.h"
 #include "installerwriter.h"
+#include "lua.h"
 #include "manifest.h"
-#include "packresources.h"
-#include "safelibrary.h"
-#include "scopeguard.h"
-#include "stringconv.h"
+#include "options.h"
+#include "payloadfolder.h"
+#include "peimage.h"
+#include "readypayload.h"
+#include "scriptcheck.h"
+#include "skinarchive.h"
+#include "summary.h"
 
 namespace {
 
-constexpr WORD kSkinId = 999;
-constexpr WORD kIconGroupId = 128;
-constexpr WORD kManifestId = 1;  // the manifest the system reads when it starts a program
-// The embedded uninstaller program, which install scripts write out with Lua_ExtractResource.
-constexpr wchar_t kUninstallerType[] = L"EXE";
-constexpr wchar_t kUninstallerName[] = L"UNINSTALL.EXE";
+constexpr int kBuilt = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
 
-const wchar_t kUsage[] =
-    L" (usage: qlmpack --stub <exe> --config <lua> --install <lua> [--uninstall <lua>] [--skin "
-    L"<folder|zip>] [--payload <7z>] [--icon <ico>] [--uninstaller <exe>] [--execution-level "
-    L"requireAdministrator|highestAvailable|asInvoker] [--sign <command>] -o <output>)";
+constexpr uint16_t kSkinId = 999;
+constexpr uint16_t kIconGroupId = 128;
+constexpr uint16_t kManifestId = 1;  // the manifest the system reads when it starts a program
 
-int Fail(const std::wstring& message) {
-  std::fprintf(stderr, "qlmpack: error: %s\n", WideToUtf8(message).c_str());
-  return 1;
+int Fail(const std::string& message, int code = kFailed) {
+  std::fprintf(stderr, "qlmpack: error: %s\n", message.c_str());
+  return code;
 }
 
-bool ParseOptions(int argc, wchar_t** argv, std::map<std::wstring, std::wstring>& options,
-                  std::wstring& error) {
-  static const wchar_t* const kKnown[] = {
-      L"--stub", L"--config",      L"--install",         L"--uninstall", L"--skin", L"--payload",
-      L"--icon", L"--uninstaller", L"--execution-level", L"--sign",      L"-o"};
-  for (int i = 1; i < argc; ++i) {
-    std::wstring option = argv[i];
-    bool known = false;
-    for (const wchar_t* name : kKnown) known = known || option == name;
-    if (!known) {
-      error = L"unknown option " + option;
+PackResource Manifest(const std::string& executionLevel) {
+  return {ResourceId::Number(kManifestType), ResourceId::Number(kManifestId),
+          ApplicationManifest(executionLevel)};
+}
+
+// Everything one build reads and makes.
+class Build {
+ public:
+  explicit Build(const Options& options) : options_(options) {}
+
+  int Run() {
+    std::string error;
+    if (!ReadWholeFile(options_.stub, stub_, error)) return Fail(error);
+    if (!IsPortableExecutable(stub_)) return Fail("not a Windows program (PE): " + options_.stub);
+    if (!CompileScripts(error) || !AddSkin(error)) return Fail(error);
+    warnings_ = CheckScripts(checked_, skinGlobals_);
+    for (const std::string& warning : warnings_) {
+      std::fprintf(stderr, "qlmpack: warning: %s\n", warning.c_str());
+    }
+    if (options_.strict && !warnings_.empty()) {
+      return Fail("warnings fail the build (--strict); nothing was written");
+    }
+    if (!AddPayload(error) || !AddIcon(error) || !AddUninstaller(error)) return Fail(error);
+    const std::string summary = JsonSummary(options_.output, resources_, payload_.get(), warnings_);
+    if (!WriteInstaller(std::move(stub_), std::move(resources_), options_.sign, options_.output,
+                        error)) {
+      return Fail(error);
+    }
+    if (options_.json) std::fputs(summary.c_str(), stdout);
+    return kBuilt;
+  }
+
+ private:
+  bool AddChunk(const std::string& path, const char* name, bool install,
+                const std::vector<Define>& defines, std::string& error) {
+    CompiledScript script;
+    if (!CompileScript(path, defines, script, error)) return false;
+    checked_.push_back({path, std::move(script.uses), install});
+    resources_.push_back({ResourceId::Named("LUA"), ResourceId::Named(name), script.chunk});
+    return true;
+  }
+
+  bool CompileScripts(std::string& error) {
+    resources_.push_back(Manifest(options_.executionLevel));
+    return AddChunk(options_.config, "GLOBAL_VAR.LUAC", false, options_.defines, error) &&
+           AddChunk(options_.install, "INSTSCRIPT.LUAC", true, {}, error) &&
+           (options_.uninstall.empty() ||
+            AddChunk(options_.uninstall, "UNINSTSCRIPT.LUAC", false, {}, error));
+  }
+
+  bool AddSkin(std::string& error) {
+    if (options_.skin.empty()) return true;
+    PackResource skin{ResourceId::Named("PNG"), ResourceId::Number(kSkinId), std::string()};
+    if (!BuildSkinArchive(options_.skin, skin.bytes, error)) return false;
+    skinGlobals_ = SkinGlobals(skin.bytes);
+    resources_.push_back(std::move(skin));
+    return true;
+  }
+
+  // The payload resource holds the archive with its first two bytes exchanged.
+  bool AddPayload(std::string& error) {
+    if (options_.payload.empty() && options_.payloadDir.empty()) return true;
+    PackResource payload{ResourceId::Named("_7Z"), ResourceId::Named("APP.7Z"), std::string()};
+    payload_ = std::make_unique<PayloadSummary>();
+    const bool built =
+        options_.payloadDir.empty()
+            ? ReadReadyPayload(options_.payload, payload.bytes, *payload_, error)
+            : BuildFolderPayload(options_.payloadDir, payload.bytes, *payload_, error);
+    if (!built) return false;
+    std::swap(payload.bytes[0], payload.bytes[1]);
+    resources_.push_back(std::move(payload));
+    return true;
+  }
+
+  bool AddIcon(std::string& error) {
+    return options_.icon.empty() ||
+           BuildIconGroup(options_.icon, kIconGroupId, resources_, error);
+  }
+
+  // The uninstaller program with the installer's manifest, signed, as a resource.
+  bool AddUninstaller(std::string& error) {
+    if (options_.uninstaller.empty()) return true;
+    std::string program;
+    if (!ReadWholeFile(options_.uninstaller, program, error)) return false;
+    if (!IsPortableExecutable(program)) {
+      error = "not a Windows program (PE): " + options_.uninstaller;
       return false;
     }
-    if (i + 1 >= argc) {
-      error = L"option " + option + L" needs a value";
+    TemporaryFile signedCopy(options_.output + ".qlmpack-uninstaller");
+    PackResource uninstaller{ResourceId::Named("EXE"), ResourceId::Named("UNINSTALL.EXE"),
+                             std::string()};
+    if (!BuildProgram(std::move(program), {Manifest(options_.executionLevel)}, options_.sign,
+                      signedCopy.Path(), error) ||
+        !ReadWholeFile(signedCopy.Path(), uninstaller.bytes, error)) {
       return false;
     }
-    options[option] = argv[++i];
+    resources_.push_back(std::move(uninstaller));
+    return true;
   }
-  for (const wchar_t* required : {L"--stub", L"--config", L"--install", L"-o"}) {
-    if (options.count(required) == 0) {
-      error = std::wstring(L"missing option ") + required + kUsage;
-      return false;
-    }
-  }
-  if (options.count(L"--execution-level") == 0) {
-    options[L"--execution-level"] = kDefaultExecutionLevel;
-  } else if (!IsExecutionLevel(options[L"--execution-level"])) {
-    error = L"unknown execution level " + options[L"--execution-level"] + kUsage;
-    return false;
-  }
-  return true;
-}
 
-bool AddChunk(const std::wstring& path, const wchar_t* name, std::vector<PackResource>& out,
-              std::wstring& error) {
-  PackResource chunk;
-  chunk.type = L"LUA";
-  chunk.name = name;
-  if (!CompileChunk(path, chunk.bytes, error)) return false;
-  out.push_back(std::move(chunk));
-  return true;
-}
-
-PackResource Manifest(const std::wstring& executionLevel) {
-  PackResource manifest;
-  manifest.typeId = kManifestType;
-  manifest.nameId = kManifestId;
-  manifest.bytes = ApplicationManifest(executionLevel);
-  return manifest;
-}
-
-// The uninstaller program with the installer's manifest, signed, as a resource.
-bool AddUninstaller(std::map<std::wstring, std::wstring>& options, std::vector<PackResource>& out,
-                    std::wstring& error) {
-  const std::wstring& program = options[L"--uninstaller"];
-  if (!IsPortableExecutable(program, error)) return false;
-  const std::wstring temporary = options[L"-o"] + L".qlmpack-uninstaller";
-  auto removeTemporary = MakeScopeGuard([&temporary] { DeleteFileW(temporary.c_str()); });
-  PackResource uninstaller;
-  uninstaller.type = kUninstallerType;
-  uninstaller.name = kUninstallerName;
-  if (!BuildProgram(program, {Manifest(options[L"--execution-level"])}, options[L"--sign"],
-                    temporary, error) ||
-      !ReadWholeFile(temporary, uninstaller.bytes, error)) {
-    return false;
-  }
-  out.push_back(std::move(uninstaller));
-  return true;
-}
-
-bool CollectResources(std::map<std::wstring, std::wstring>& options, std::vector<PackResource>& out,
-                      std::wstring& error) {
-  out.push_back(Manifest(options[L"--execution-level"]));
-  if (!AddChunk(options[L"--config"], L"GLOBAL_VAR.LUAC", out, error) ||
-      !AddChunk(options[L"--install"], L"INSTSCRIPT.LUAC", out, error)) {
-    return false;
-  }
-  if (options.count(L"--uninstall") &&
-      !AddChunk(options[L"--uninstall"], L"UNINSTSCRIPT.LUAC", out, error)) {
-    return false;
-  }
-  if (options.count(L"--skin")) {
-    PackResource skin;
-    skin.type = L"PNG";
-    skin.nameId = kSkinId;
-    if (!BuildSkinArchive(options[L"--skin"], skin.bytes, error)) return false;
-    out.push_back(std::move(skin));
-  }
-  if (options.count(L"--payload")) {
-    PackResource payload;
-    payload.type = L"_7Z";
-    payload.name = L"APP.7Z";
-    if (!BuildPayload(options[L"--payload"], payload.bytes, error)) return false;
-    out.push_back(std::move(payload));
-  }
-  if (options.count(L"--icon") && !BuildIconGroup(options[L"--icon"], kIconGroupId, out, error)) {
-    return false;
-  }
-  return options.count(L"--uninstaller") == 0 || AddUninstaller(options, out, error);
-}
+  const Options& options_;
+  std::string stub_;
+  std::vector<PackResource> resources_;
+  std::vector<CheckedScript> checked_;
+  std::set<std::string> skinGlobals_;
+  std::unique_ptr<PayloadSummary> payload_;
+  std::vector<std::string> warnings_;
+};
 
 }  // namespace
 
-int wmain(int argc, wchar_t** argv) {
-  RestrictLibrarySearch();
-  std::map<std::wstring, std::wstring> options;
-  std::wstring error;
-  if (!ParseOptions(argc, argv, options, error)) return Fail(error);
-  if (!IsPortableExecutable(options[L"--stub"], error)) return Fail(error);
-  std::vector<PackResource> resources;
-  if (!CollectResources(options, resources, error)) return Fail(error);
-  if (!WriteInstaller(options[L"--stub"], resources, options[L"--sign"], options[L"-o"], error)) {
-    return Fail(error);
+int RunQlmpack(const std::vector<std::string>& arguments) {
+  Options options;
+  std::string error;
+  if (!ParseOptions(arguments, options, error)) {
+    return Fail(error + " (qlmpack --help lists the options)", kUsage);
   }
-  return 0;
+  if (options.help) {
+    std::fputs(kHelpText, stdout);
+    return kBuilt;
+  }
+  if (options.version) {
+    std::printf("qlmpack %s (%s, LZMA SDK %s)\n", QLMPACK_VERSION, LUA_RELEASE, MY_VERSION_NUMBERS);
+    return kBuilt;
+  }
+  return Build(options).Run();
 }

@@ -1,8 +1,13 @@
 #include "memoryinstream.h"
 
-#include <windows.h>
-
 #include <cstring>
+
+namespace {
+// The system's codes (winerror.h) for an unknown origin and a seek before the start, named here
+// so that qlmpack's Linux build reads archives through this stream too.
+constexpr SRes kErrorInvalidParameter = 87;  // ERROR_INVALID_PARAMETER
+constexpr SRes kErrorNegativeSeek = 131;     // ERROR_NEGATIVE_SEEK
+}  // namespace
 
 MemoryInStream::MemoryInStream(const Byte* data, size_t size) : data_(data), size_(size) {
   link_.vt.Read = &MemoryInStream::ReadThunk;
@@ -25,10 +30,10 @@ SRes MemoryInStream::Seek(Int64* offset, ESzSeek origin) {
     case SZ_SEEK_SET: base = 0; break;
     case SZ_SEEK_CUR: base = static_cast<Int64>(position_); break;
     case SZ_SEEK_END: base = static_cast<Int64>(size_); break;
-    default: return ERROR_INVALID_PARAMETER;
+    default: return kErrorInvalidParameter;
   }
   Int64 target = base + *offset;
-  if (target < 0) return ERROR_NEGATIVE_SEEK;
+  if (target < 0) return kErrorNegativeSeek;
   position_ = static_cast<size_t>(target);
   *offset = target;
   return SZ_OK;

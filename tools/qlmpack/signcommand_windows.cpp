@@ -1,21 +1,15 @@
-#include "signcommand.h"
-
 #include <windows.h>
 
 #include "procaddress.h"
 #include "scopeguard.h"
+#include "signcommand.h"
 #include "stringconv.h"
+#include "texttools.h"
 
 namespace {
 
-// A copy of the text with every occurrence of `what` replaced.
-std::wstring Replaced(std::wstring text, std::wstring_view what, std::wstring_view with) {
-  ReplaceAll(text, what, with);
-  return text;
-}
-
-bool Failed(const std::wstring& command, unsigned long code, std::wstring& error) {
-  error = L"sign command failed with exit code " + std::to_wstring(code) + L": " + command;
+bool Failed(const std::string& command, unsigned long code, std::string& error) {
+  error = "sign command failed with exit code " + std::to_string(code) + ": " + command;
   return false;
 }
 
@@ -37,22 +31,17 @@ WineHost FindWineHost() {
   return host;
 }
 
-// A word for /bin/sh: single quotes, each quote inside written as '\''.
-std::wstring ShellQuoted(const std::string& utf8) {
-  std::wstring text = Utf8ToWide(utf8.c_str());
-  return L"'" + Replaced(text, L"'", L"'\\''") + L"'";
-}
-
-bool RunOnLinuxHost(const WineHost& host, const std::wstring& command, const std::wstring& file,
-                    std::wstring& error) {
-  char* unixPath = host.unixFileName(file.c_str());
+bool RunOnLinuxHost(const WineHost& host, const std::string& command, const std::string& file,
+                    std::string& error) {
+  char* unixPath = host.unixFileName(Utf8ToWide(file.c_str()).c_str());
   if (unixPath == nullptr) {
-    error = L"no Linux path for " + file;
+    error = "no Linux path for " + file;
     return false;
   }
-  const std::wstring quoted = ShellQuoted(unixPath);
+  const std::string quoted = ShellQuoted(unixPath);
   HeapFree(GetProcessHeap(), 0, unixPath);
-  std::string line = WideToUtf8(Replaced(command, L"{file}", quoted));
+  std::string line = command;
+  ReplaceAllText(line, "{file}", quoted);
   char shell[] = "/bin/sh";
   char option[] = "-c";
   char* const argv[] = {shell, option, &line[0], nullptr};
@@ -60,14 +49,16 @@ bool RunOnLinuxHost(const WineHost& host, const std::wstring& command, const std
   return status == 0 || Failed(command, static_cast<unsigned long>(status), error);
 }
 
-bool RunProgram(const std::wstring& command, const std::wstring& file, std::wstring& error) {
-  std::wstring line = Replaced(command, L"{file}", L"\"" + file + L"\"");
+bool RunProgram(const std::string& command, const std::string& file, std::string& error) {
+  std::string utf8 = command;
+  ReplaceAllText(utf8, "{file}", "\"" + file + "\"");
+  std::wstring line = Utf8ToWide(utf8.c_str());
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process = {};
   if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &process)) {
-    error = L"cannot start the sign command (error " + std::to_wstring(GetLastError()) + L"): " +
+    error = "cannot start the sign command (error " + std::to_string(GetLastError()) + "): " +
             command;
     return false;
   }
@@ -81,9 +72,9 @@ bool RunProgram(const std::wstring& command, const std::wstring& file, std::wstr
 
 }  // namespace
 
-bool RunSignCommand(const std::wstring& command, const std::wstring& file, std::wstring& error) {
+bool RunSignCommand(const std::string& command, const std::string& file, std::string& error) {
   const WineHost host = FindWineHost();
-  if (host.spawn && host.unixFileName && !command.empty() && command[0] == L'/') {
+  if (host.spawn && host.unixFileName && !command.empty() && command[0] == '/') {
     return RunOnLinuxHost(host, command, file, error);
   }
   return RunProgram(command, file, error);

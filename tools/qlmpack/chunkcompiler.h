@@ -1,0 +1,20 @@
+// Lua sources compiled into the installer's 32-bit chunks, with the globals they use.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "defines.h"
+#include "globaluses.h"
+
+struct CompiledScript {
+  std::string chunk;
+  std::vector<GlobalUse> uses;
+};
+
+// Compiles the Lua source at `path` as luac does (a UTF-8 byte order mark and a first line
+// that begins with "#" are skipped, keeping the line numbers) under the chunk name
+// "@<file name>", so that the chunk does not depend on where the source lies. `defines` are
+// assigned on the first line before the source's own code. A syntax error gives
+// "<path>:<line>: <message>"; a precompiled chunk is refused.
+bool CompileScript(const std::string& path, const std::vector<Define>& defines,
+                   CompiledScript& script, std::string& error);

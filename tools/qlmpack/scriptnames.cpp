@@ -1,0 +1,51 @@
+#include "scriptnames.h"
+
+#include <set>
+
+const char* const kHooks[5] = {"QLMSE_BeforeInit", "QLMSE_BeforeInstall", "QLMSE_OnInstall",
+                               "QLMSE_BeforeComplete", "QLMSE_AfterComplete"};
+const char kInstallHook[] = "QLMSE_OnInstall";
+
+namespace {
+
+const std::set<std::string>& KnownGlobals() {
+  static const std::set<std::string> names = {
+      // The standard library.
+      "_G", "_VERSION", "assert", "collectgarbage", "dofile", "error", "getmetatable", "ipairs",
+      "load", "loadfile", "loadstring", "module", "next", "pairs", "pcall", "print", "rawequal",
+      "rawget", "rawlen", "rawset", "require", "select", "setmetatable", "tonumber", "tostring",
+      "type", "unpack", "xpcall", "bit32", "coroutine", "debug", "io", "math", "os", "package",
+      "string", "table",
+      // The script types and the library table.
+      "AString", "WString", "RawBuffer", "DllManager", "GLibTab",
+      // The installation functions.
+      "Lua_UnCompress7z", "Lua_RegSvr32", "Lua_RegistDll", "Lua_RegQuery", "Lua_RegAdd",
+      "Lua_RegDel", "Lua_CreateShortcut", "Lua_CreateDirectory", "Lua_CopyFile", "Lua_MoveFile",
+      "Lua_RenameFile", "Lua_DeleteFile", "Lua_DeleteFileEx", "Lua_Exec", "Lua_ExplorerExec",
+      "Lua_TaskKill", "Lua_SCM", "Lua_RegVarByCSIDL", "Lua_ExtractResource", "Lua_GetOSVersion",
+      "Lua_Logout", "Lua_MsgBox", "Lua_DelFileRecursive", "Lua_DelFileRecursiveEx",
+      "Lua_DeleteFileAfterReboot", "Lua_IsWow64", "Lua_GetProcessId", "Lua_ExitWindows",
+      "Lua_GetModuleFileName", "Lua_GetCommandLineArgv", "Lua_EnablePrivilege",
+      "Lua_GetTempFileName", "Lua_GetTempPath", "Lua_ExpandEnv", "Lua_GetImagePathByPid",
+      "Lua_GetDriverInstallPath", "Lua_KillAllTaskByName", "Lua_PathFileExists",
+      "Lua_PathYetAnotherMakeUniqueName", "Lua_ShellExec",
+      // The configuration globals that the host reads or writes.
+      "global_install_mutex_guid", "global_app_id", "global_enable_ss_install",
+      "global_ss_install", "global_install_path", "InstallPath", "global_product_name",
+      "global_show_completewindow", "global_need_disk_space", "BackUpPath", "global_licence_url",
+      "global_install_basepath", "global_main_app_name", "global_start_parameter",
+      "global_startuseexplorer_level", "global_startup_check_visable", "global_startup_check",
+      "global_install_progress_elapse", "global_install_progress_pos"};
+  return names;
+}
+
+}  // namespace
+
+bool IsHook(const std::string& name) {
+  for (const char* hook : kHooks) {
+    if (name == hook) return true;
+  }
+  return false;
+}
+
+bool IsKnownGlobal(const std::string& name) { return IsHook(name) || KnownGlobals().count(name); }
