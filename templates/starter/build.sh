@@ -7,6 +7,7 @@
 #   QLM_BUILD  its build folder (default: $QLM/build)
 #   QLM_SIGN   a sign command with {file}, handed to qlmpack --sign (empty: not signed)
 # The product's files are the content of product/; they become the payload "App.7z".
+# qlmpack here is the Linux build of the project's builder: no Wine is needed.
 set -euo pipefail
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 QLM="${QLM:-$(cd "$HERE/../.." && pwd)}"
@@ -15,24 +16,24 @@ OUT="${1:-$HERE/out/MyProductSetup.exe}"
 mkdir -p "$(dirname "$OUT")" "$HERE/out"
 OUT="$(cd "$(dirname "$OUT")" && pwd)/$(basename "$OUT")"
 
-for program in QLMInstaller.exe QLMUninstaller.exe qlmpack.exe; do
-  [ -f "$QLM_BUILD/bin/$program" ] || { echo "build.sh: $QLM_BUILD/bin/$program is missing: build QLMInstaller first (bash scripts/build)" >&2; exit 1; }
+QLMPACK="$QLM_BUILD/host/qlmpack"
+for program in "$QLM_BUILD/bin/QLMInstaller.exe" "$QLM_BUILD/bin/QLMUninstaller.exe" "$QLMPACK"; do
+  [ -f "$program" ] || { echo "build.sh: $program is missing: build QLMInstaller first (bash scripts/build)" >&2; exit 1; }
 done
 
-payload="$HERE/out/payload.7z"
-rm -f "$payload"
-(cd "$HERE/product" && 7zz a -bd -bso0 -m0=lzma2 -mx=9 "$payload" ./*)
-
-# qlmpack is a Windows program: it runs under Wine, which reaches Linux paths through Z:.
-args=(--stub "Z:$QLM_BUILD/bin/QLMInstaller.exe"
-      --config "Z:$HERE/Global_var.lua"
-      --install "Z:$HERE/InstScript.lua"
-      --uninstall "Z:$HERE/UninstScript.lua"
-      --skin "Z:$HERE/Skin"
-      --payload "Z:$payload"
-      --uninstaller "Z:$QLM_BUILD/bin/QLMUninstaller.exe"
-      --execution-level requireAdministrator)
-[ -f "$HERE/product.ico" ] && args+=(--icon "Z:$HERE/product.ico")
+# qlmpack packs product/ into the payload itself and checks the scripts: --strict turns a
+# mistyped function or hook name into a failed build instead of a surprise on a customer's
+# machine.
+args=(--stub "$QLM_BUILD/bin/QLMInstaller.exe"
+      --config "$HERE/Global_var.lua"
+      --install "$HERE/InstScript.lua"
+      --uninstall "$HERE/UninstScript.lua"
+      --skin "$HERE/Skin"
+      --payload-dir "$HERE/product"
+      --uninstaller "$QLM_BUILD/bin/QLMUninstaller.exe"
+      --execution-level requireAdministrator
+      --strict)
+[ -f "$HERE/product.ico" ] && args+=(--icon "$HERE/product.ico")
 [ -n "${QLM_SIGN:-}" ] && args+=(--sign "$QLM_SIGN")
-"$QLM/scripts/wine-run" "$QLM_BUILD" "$QLM_BUILD/bin/qlmpack.exe" "${args[@]}" -o "Z:$OUT"
+"$QLMPACK" "${args[@]}" -o "$OUT"
 echo "built $OUT"
