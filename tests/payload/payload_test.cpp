@@ -269,6 +269,7 @@ const NameCase kNames[] = {
     {L"safe/eeeeeee.txt", true},  {L"../eeeeeeeee.txt", false}, {L"a/../../eeee.txt", false},
     {L"/eeeeeeeeeee.txt", false}, {L"\\eeeeeeeeeee.txt", false}, {L"..\\eeeeeeeee.txt", false},
     {L"C:eeeeeeeeee.txt", false}, {L"ok.txt:streamxyz", false}, {L"a/./eeeeeeee.txt", false},
+    {L"aaaaaaaa/nul.txt", false}, {L"CON .eeeeeee.txt", false}, {L"LpT9/eeeeeeeeeee", false},
 };
 
 class HostileNameTest : public ::testing::TestWithParam<NameCase> {};

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "7z.h"
@@ -38,6 +39,24 @@ bool IsDotComponent(const wchar_t* begin, const wchar_t* end) {
     if (*p != L'.' && *p != L' ') return false;
   }
   return true;
+}
+
+wchar_t UpperAscii(wchar_t c) { return c >= L'a' && c <= L'z' ? c - L'a' + L'A' : c; }
+
+// CON, PRN, AUX, NUL, COM1-COM9 and LPT1-LPT9 name devices in every folder, whatever follows
+// their first dot: a file of that name would be written to the device.
+bool IsDeviceComponent(const wchar_t* begin, const wchar_t* end) {
+  const wchar_t* stem = begin;
+  while (stem != end && *stem != L'.') ++stem;
+  while (stem != begin && stem[-1] == L' ') --stem;
+  wchar_t upper[5] = {};
+  const size_t length = static_cast<size_t>(stem - begin);
+  if (length < 3 || length > 4) return false;
+  for (size_t i = 0; i < length; ++i) upper[i] = UpperAscii(begin[i]);
+  const std::wstring name(upper, length);
+  if (name == L"CON" || name == L"PRN" || name == L"AUX" || name == L"NUL") return true;
+  return length == 4 && (name.compare(0, 3, L"COM") == 0 || name.compare(0, 3, L"LPT") == 0) &&
+         name[3] >= L'1' && name[3] <= L'9';
 }
 
 const wchar_t* FindUnsafeName(const CSzArEx& db, std::vector<wchar_t>& name) {
@@ -273,6 +292,7 @@ bool IsSafeItemName(const wchar_t* name) {
     if (*p == L':') return false;
     if (*p == L'\0' || IsSeparator(*p)) {
       if (IsDotComponent(componentStart, p)) return false;  // also catches empty components
+      if (IsDeviceComponent(componentStart, p)) return false;
       if (*p == L'\0') return true;
       componentStart = p + 1;
     }

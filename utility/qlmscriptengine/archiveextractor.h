@@ -21,5 +21,6 @@ SRes ExtractArchive(ISeekInStreamPtr stream, const std::wstring& destination,
 
 // Whether an item name stays beneath the destination when joined to it: no empty, "." or
 // ".." component (dots and blanks only, which Windows trims to those), no drive or stream
-// colon, no leading separator. Both "/" and "\" count as separators.
+// colon, no leading separator, no device name ("CON", "nul.txt", "COM1"). Both "/" and "\"
+// count as separators.
 bool IsSafeItemName(const wchar_t* name);
