@@ -276,6 +276,8 @@ const ExitCase kCases[] = {
      Until("OnInstall"), false, "file done: "},
     {"ErrorInAfterComplete", true, "AfterComplete", kNone, false, kErrorCaption, 4,
      Until("AfterComplete"), false, kMistyped},
+    {"ErrorThatBypassesTheHandler", true, "Collector", kNone, false, kErrorCaption, 4,
+     Until("OnInstall"), false, "error in __gc metamethod"},
     {"AbortAtTheDeletionBox", true, "Delete", kNone, false, kDeleteCaption, 5,
      Until("OnInstall"), false, nullptr},
     {"AnotherInstallerRuns", true, "", kNone, true, nullptr, 7, {}, false,

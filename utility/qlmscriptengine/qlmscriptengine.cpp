@@ -149,7 +149,10 @@ void QLMScriptEngine::CallHook(const char* name) {
     lua_pop(state_, 1);
     return;
   }
-  if (CallProtected(0, 0) != LUA_OK) lua_pop(state_, 1);
+  // The message handler ends the process after a run-time error. An error that the interpreter
+  // raises without calling it (out of memory, an error in a __gc metamethod) ends the run the
+  // same way, instead of letting the installation go on as if the hook had succeeded.
+  if (CallProtected(0, 0) != LUA_OK) ScriptErrorHandler(state_);
 }
 
 std::wstring QLMScriptEngine::GetGlobalString(const char* name) {

@@ -22,7 +22,8 @@ class QLMScriptEngine {
   // Calls the function below `argumentCount` arguments with the script-error handler as
   // message handler; returns the interpreter status (0 on success).
   int CallProtected(int argumentCount, int resultCount);
-  // Calls the global function `name` without arguments; anything else is skipped.
+  // Calls the global function `name` without arguments; anything else is skipped. A hook that
+  // fails ends the process through the script-error handler, whatever the failure.
   void CallHook(const char* name);
 
   std::wstring GetGlobalString(const char* name);

@@ -6,6 +6,9 @@
 --   FileDone               an error inside the extraction's file-done callback (OnInstall)
 --   Delete                 Lua_DeleteFile on the locked file QLM_EXIT_LOCKED (OnInstall)
 --   Exit                   os.exit(9) (OnInstall)
+--   Collector              an error in a __gc metamethod while OnInstall collects garbage: the
+--                          interpreter raises it without the message handler, as it does when
+--                          memory runs out
 local record = assert(os.getenv("QLM_EXIT_RECORD"))
 local fail = os.getenv("QLM_EXIT_FAIL") or ""
 
@@ -36,6 +39,9 @@ QLMSE_OnInstall = hook("OnInstall", function()
     Lua_DeleteFile(os.getenv("QLM_EXIT_LOCKED"))
   elseif fail == "Exit" then
     os.exit(9)
+  elseif fail == "Collector" then
+    setmetatable({}, { __gc = function() error("collected") end })
+    collectgarbage()
   end
 end)
 QLMSE_BeforeComplete = hook("BeforeComplete")
