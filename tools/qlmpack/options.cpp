@@ -31,13 +31,13 @@ namespace {
 
 enum class Kind { kValue, kDefine, kStrict, kJson, kHelp, kVersion };
 
-struct OptionSpec {
+struct OptionRule {
   Kind kind;
   std::string Options::*value;
 };
 
-const std::map<std::string, OptionSpec>& Specs() {
-  static const std::map<std::string, OptionSpec> specs = {
+const std::map<std::string, OptionRule>& Rules() {
+  static const std::map<std::string, OptionRule> rules = {
       {"--stub", {Kind::kValue, &Options::stub}},
       {"--config", {Kind::kValue, &Options::config}},
       {"--install", {Kind::kValue, &Options::install}},
@@ -56,7 +56,7 @@ const std::map<std::string, OptionSpec>& Specs() {
       {"--json", {Kind::kJson, nullptr}},
       {"--help", {Kind::kHelp, nullptr}},
       {"--version", {Kind::kVersion, nullptr}}};
-  return specs;
+  return rules;
 }
 
 bool AddDefine(const std::string& text, Options& options, std::string& error) {
@@ -100,12 +100,12 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options,
       if (!AddDefine(argument.substr(2), options, error)) return false;
       continue;
     }
-    const auto spec = Specs().find(argument);
-    if (spec == Specs().end()) {
+    const auto rule = Rules().find(argument);
+    if (rule == Rules().end()) {
       error = "unknown option " + argument;
       return false;
     }
-    const Kind kind = spec->second.kind;
+    const Kind kind = rule->second.kind;
     if (kind == Kind::kValue || kind == Kind::kDefine) {
       if (i + 1 >= arguments.size()) {
         error = "option " + argument + " needs a value";
@@ -115,7 +115,7 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options,
       if (kind == Kind::kDefine) {
         if (!AddDefine(value, options, error)) return false;
       } else {
-        options.*(spec->second.value) = value;
+        options.*(rule->second.value) = value;
       }
     }
     options.strict = options.strict || kind == Kind::kStrict;
