@@ -170,15 +170,38 @@ bool FileExists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+namespace {
+
+// The creation time of a process as a number; 0 when it cannot be read.
+ULONGLONG CreationTime(DWORD pid) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (process == nullptr) return 0;
+  FILETIME created = {}, exited = {}, kernel = {}, user = {};
+  const BOOL read = GetProcessTimes(process, &created, &exited, &kernel, &user);
+  CloseHandle(process);
+  return read ? (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime
+              : 0;
+}
+
+}  // namespace
+
 std::vector<DWORD> ChildProcesses(DWORD parent) {
   std::vector<DWORD> children;
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   if (snapshot == INVALID_HANDLE_VALUE) return children;
+  // A process keeps the id of its parent after that parent has ended, and process ids are
+  // reused (quickly under Wine): a process older than `parent` was started by an earlier
+  // owner of the id (Wine's explorer.exe, started by the first test program that showed a
+  // window, is one), not by `parent`.
+  const ULONGLONG parentCreated = CreationTime(parent);
   PROCESSENTRY32W entry = {};
   entry.dwSize = sizeof(entry);
   for (BOOL more = Process32FirstW(snapshot, &entry); more;
        more = Process32NextW(snapshot, &entry)) {
-    if (entry.th32ParentProcessID == parent) children.push_back(entry.th32ProcessID);
+    if (entry.th32ParentProcessID != parent) continue;
+    const ULONGLONG created = CreationTime(entry.th32ProcessID);
+    if (parentCreated != 0 && created != 0 && created < parentCreated) continue;
+    children.push_back(entry.th32ProcessID);
   }
   CloseHandle(snapshot);
   return children;
