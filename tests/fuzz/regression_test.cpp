@@ -56,6 +56,17 @@ TEST(FuzzFindings, SvgEdgesRoundedOutsideTheColumnsRenderWithinTheBitmap) {
   EXPECT_EQ(rgba.size(), static_cast<size_t>(width) * height * 4);
 }
 
+TEST(FuzzFindings, SvgSizeBeyondEveryBitmapIsRefusedBeforeItBecomesPixels) {
+  std::vector<BYTE> input = Finding("svgimage", "size-beyond-int");
+  ASSERT_FALSE(input.empty());
+  std::vector<BYTE> document(input.begin() + 1, input.end());
+  std::vector<BYTE> rgba;
+  int width = 0;
+  int height = 0;
+  EXPECT_FALSE(DecodeSvgImage(document, 1.0, rgba, width, height));
+  EXPECT_TRUE(rgba.empty());
+}
+
 TEST(FuzzFindings, ZipEntryClaimingMorePackedBytesThanTheArchiveFailsToUnzip) {
   std::vector<BYTE> zip = Finding("skinzip", "packed-size-beyond-archive");
   auto archive = CSkinArchive::OpenMemory(zip.data(), zip.size(), L"");

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "svg/svgrender.h"
 #include "uiimagedecode.h"
 
@@ -8,10 +10,17 @@ bool DecodeSvgImage(const std::vector<BYTE>& bytes, double scale, std::vector<BY
   double documentWidth = 0;
   double documentHeight = 0;
   if (!SvgIntrinsicSize(data, bytes.size(), documentWidth, documentHeight)) return false;
-  // The document size is truncated to whole pixels before scaling.
-  width = static_cast<int>(static_cast<int>(documentWidth) * scale);
-  height = static_cast<int>(static_cast<int>(documentHeight) * scale);
-  if (width <= 0 || height <= 0) return false;
+  // The document size is truncated to whole pixels before scaling. A size that no bitmap
+  // could have (or no number at all) is refused before it is converted to pixels.
+  constexpr double kMaxSide = 1 << 20;
+  const double scaledWidth = std::trunc(documentWidth) * scale;
+  const double scaledHeight = std::trunc(documentHeight) * scale;
+  if (!(scaledWidth >= 1 && scaledHeight >= 1 && scaledWidth <= kMaxSide &&
+        scaledHeight <= kMaxSide)) {
+    return false;
+  }
+  width = static_cast<int>(scaledWidth);
+  height = static_cast<int>(scaledHeight);
   SvgBitmap bitmap;
   if (!RenderSvgToSize(data, bytes.size(), width, height, bitmap)) return false;
   rgba.swap(bitmap.rgba);

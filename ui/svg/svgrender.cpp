@@ -37,7 +37,7 @@ bool RenderSvg(const char* data, size_t size, double scale, SvgBitmap& out) {
   svg::Document doc;
   if (!(scale > 0) || !doc.Load(data, size)) return false;
   double w = std::ceil(doc.Width() * scale - 1e-6), h = std::ceil(doc.Height() * scale - 1e-6);
-  if (w < 1 || h < 1 || w * h > kMaxPixels) return false;
+  if (!(w >= 1 && h >= 1 && w * h <= kMaxPixels)) return false;
   svg::Canvas canvas(static_cast<int>(w), static_cast<int>(h));
   doc.Render(canvas, svg::Matrix::Scale(scale, scale));
   out.width = canvas.Width();
