@@ -38,31 +38,12 @@ std::vector<Example> LuaBlocks(const std::string& text) {
   return blocks;
 }
 
-struct DialogSearch {
-  std::set<DWORD> processes;
-  std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectDialog(HWND window, LPARAM context) {
-  auto* search = reinterpret_cast<DialogSearch*>(context);
-  wchar_t className[16] = {};
-  GetClassNameW(window, className, 16);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(window, &pid);
-  if (IsWindowVisible(window) && wcscmp(className, L"#32770") == 0 && search->processes.count(pid)) {
-    search->found.push_back(window);
-  }
-  return TRUE;
-}
-
 // Answers the boxes of the installer and its children; returns the text of a script-error box.
 std::wstring AnswerBoxes(DWORD installer) {
-  DialogSearch search;
-  search.processes.insert(installer);
-  for (DWORD child : ChildProcesses(installer)) search.processes.insert(child);
-  EnumWindows(CollectDialog, reinterpret_cast<LPARAM>(&search));
+  std::set<DWORD> processes = {installer};
+  for (DWORD child : ChildProcesses(installer)) processes.insert(child);
   std::wstring scriptError;
-  for (HWND box : search.found) {
+  for (HWND box : FindDialogs([&processes](DWORD pid) { return processes.count(pid) > 0; })) {
     wchar_t caption[128] = {};
     GetWindowTextW(box, caption, 128);
     if (wcscmp(caption, kScriptErrorCaption) == 0) scriptError = DialogText(box);

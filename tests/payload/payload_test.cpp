@@ -326,7 +326,9 @@ TEST(UnCompress7z, NothingIsCreatedOrWrittenThroughALink) {
     const std::wstring linked = dest / c.linked;
     ASSERT_EQ(SHCreateDirectoryExW(nullptr, (dest / L"a\\b").c_str(), nullptr), ERROR_SUCCESS);
     const bool file = std::wstring(c.linked).find(L".txt") != std::wstring::npos;
-    if (file) ASSERT_TRUE(WriteFileBytes(linked, "theirs"));
+    if (file) {
+      ASSERT_TRUE(WriteFileBytes(linked, "theirs"));
+    }
     g_linked = linked;
     SetLinkProbeForTesting(IsTheLinkedPath);
     SetGlobalPath("DEST", dest.Path());

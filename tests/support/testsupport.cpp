@@ -210,40 +210,43 @@ std::vector<DWORD> ChildProcesses(DWORD parent) {
 namespace {
 
 struct DialogSearch {
-  const std::wstring* caption;
   const std::function<bool(DWORD pid)>* owner;
-  HWND found;
+  std::vector<HWND> found;
 };
 
-BOOL CALLBACK MatchDialog(HWND window, LPARAM context) {
+BOOL CALLBACK CollectDialog(HWND window, LPARAM context) {
   auto* search = reinterpret_cast<DialogSearch*>(context);
   wchar_t className[16] = {};
   GetClassNameW(window, className, 16);
   if (wcscmp(className, L"#32770") != 0 || !IsWindowVisible(window)) return TRUE;
-  wchar_t title[512] = {};
-  GetWindowTextW(window, title, 512);
-  if (*search->caption != title) return TRUE;
   DWORD pid = 0;
   GetWindowThreadProcessId(window, &pid);
-  if (!(*search->owner)(pid)) return TRUE;
-  search->found = window;
-  return FALSE;
+  if ((*search->owner)(pid)) search->found.push_back(window);
+  return TRUE;
 }
 
 }  // namespace
 
-HWND FindDialog(const std::wstring& caption, const std::function<bool(DWORD pid)>& owner) {
-  DialogSearch search{&caption, &owner, nullptr};
-  EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&search));
+std::vector<HWND> FindDialogs(const std::function<bool(DWORD pid)>& owner) {
+  DialogSearch search{&owner, {}};
+  EnumWindows(CollectDialog, reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+HWND FindDialog(const std::wstring& caption, const std::function<bool(DWORD pid)>& owner) {
+  for (HWND box : FindDialogs(owner)) {
+    wchar_t title[512] = {};
+    GetWindowTextW(box, title, 512);
+    if (caption == title) return box;
+  }
+  return nullptr;
 }
 
 HWND FindOwnDialog(const std::wstring& caption) {
   const DWORD self = GetCurrentProcessId();
-  return FindDialog(caption, [self](DWORD pid) {
-    if (pid == self) return true;
-    const std::vector<DWORD> children = ChildProcesses(self);
-    return std::find(children.begin(), children.end(), pid) != children.end();
+  const std::vector<DWORD> children = ChildProcesses(self);
+  return FindDialog(caption, [self, &children](DWORD pid) {
+    return pid == self || std::find(children.begin(), children.end(), pid) != children.end();
   });
 }
 

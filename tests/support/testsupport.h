@@ -75,8 +75,9 @@ bool FileExists(const std::wstring& path);
 // The ids of the running processes that the process `parent` started.
 std::vector<DWORD> ChildProcesses(DWORD parent);
 
-// A visible dialog (class "#32770") with the caption whose process the filter accepts; null
-// when there is none.
+// The visible dialogs (class "#32770") whose process the filter accepts, in window order.
+std::vector<HWND> FindDialogs(const std::function<bool(DWORD pid)>& owner);
+// The first of FindDialogs with the caption; null when there is none.
 HWND FindDialog(const std::wstring& caption, const std::function<bool(DWORD pid)>& owner);
 // FindDialog for this process and its child processes: tests running side by side never see
 // each other's boxes.
