@@ -20,4 +20,10 @@ enum InstallExitCode : unsigned {
   kInstallAborted = 5,
   // Another installer of the product runs and the silent switch was not given.
   kInstallAnotherRunning = 7,
+  // A newer version of the product is installed and the configuration does not allow a
+  // downgrade (Windows Installer's ERROR_PRODUCT_VERSION): nothing was written.
+  kInstallDowngradeRefused = 1638,
+  // Completed, but a file is left for the next restart (Windows Installer's
+  // ERROR_SUCCESS_REBOOT_REQUIRED).
+  kInstallCompletedRestartRequired = 3010,
 };

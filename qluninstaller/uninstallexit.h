@@ -12,4 +12,6 @@ enum UninstallExitCode : unsigned {
   // A hook raised a script error (or the user aborted a deletion): the removal stopped where
   // it stood.
   kUninstallScriptFailed = 3,
+  // Removed, but a file that was in use is deleted at the next restart.
+  kUninstallRemovedRestartRequired = 3010,
 };
