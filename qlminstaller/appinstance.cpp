@@ -4,8 +4,6 @@
 
 #include "debugoutput.h"
 
-const wchar_t kDefaultInstanceName[] = L"Global\\{A043B702-166A-4FB8-9733-E2BC4713F36F}";
-
 HANDLE CreateAppInstance(const wchar_t* name, int applicationNumber) {
   wchar_t objectName[MAX_PATH] = {};
   if (applicationNumber != 0) {

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "installcompletion.h"
 #include "installexit.h"
+#include "installjournal.h"
 #include "qlmprocesstoolhelp.h"
 #include "qlmscriptengine.h"
 #include "rykbaselog.h"
@@ -48,6 +50,8 @@ void CInstallMgr::BeforeComplete() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   RunHook("QLMSE_BeforeComplete", kInstallFailedInstalling);
   WriteCompletionMarker();
+  // The installation is complete: nothing of it is undone after this point.
+  CompleteInstallation();
 }
 
 void CInstallMgr::AfterComplete() {
@@ -100,9 +104,14 @@ void CInstallMgr::WriteCompletionMarker() {
   std::wstring markerFolder = folder;
   if (!markerFolder.empty() && markerFolder.back() != L'\\') markerFolder += L'\\';
   markerFolder += L"RykDesktop\\";
+  const std::wstring marker = markerFolder + L"Config.ini";
+  InstallJournal& journal = InstallJournal::Instance();
+  if (!journal.BeforeNewFolder(markerFolder.substr(0, markerFolder.size() - 1)) ||
+      !journal.BeforeFileChange(marker)) {
+    return;
+  }
   SHCreateDirectoryExW(nullptr, markerFolder.c_str(), nullptr);
-  WritePrivateProfileStringW(L"RykDesktop", L"GuideNewbieIndex", L"5",
-                             (markerFolder + L"Config.ini").c_str());
+  WritePrivateProfileStringW(L"RykDesktop", L"GuideNewbieIndex", L"5", marker.c_str());
 }
 
 bool CInstallMgr::TrySetGlobalNumber(const char* name, double value) {

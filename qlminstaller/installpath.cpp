@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "debugoutput.h"
+#include "installjournal.h"
 #include "pathcompare.h"
 #include "procaddress.h"
 #include "qlmscriptengine.h"
@@ -152,6 +153,8 @@ bool IsUsableFolder(const std::wstring& path) {
   auto create = LookUpFunction<CreateDirectoryFunction>(
       GetModuleHandleW(L"shell32.dll"), MAKEINTRESOURCEA(kCreateDirectoryOrdinal));
   if (create == nullptr) return false;
+  // The folders made here are the installation's: undone with it, and recorded for removal.
+  if (!InstallJournal::Instance().BeforeNewFolder(path)) return false;
   int result = create(nullptr, path.c_str());
   return result == ERROR_SUCCESS || result == ERROR_FILE_EXISTS || result == ERROR_ALREADY_EXISTS;
 }

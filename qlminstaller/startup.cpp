@@ -8,12 +8,16 @@
 #include "appinstance.h"
 #include "debugoutput.h"
 #include "installexit.h"
+#include "installjournal.h"
 #include "installmgr.h"
 #include "modulepath.h"
+#include "productidentity.h"
 #include "qlmscriptengine.h"
 #include "rykbaselog.h"
 #include "scripterror.h"
 #include "stringconv.h"
+#include "upgrade.h"
+#include "windowstation.h"
 
 HWND ListenWindowFromSwitches(const SwitchTable& switches) {
   return reinterpret_cast<HWND>(SwitchNumber(switches, L"InstallListenWnd"));
@@ -104,13 +108,25 @@ unsigned RunInstaller(HINSTANCE instance) {
     return kInstallAnotherRunning;
   }
 
+  // An installation of the product that a killed run left halfway is undone before anything
+  // else; from here on every change is journaled until the installation is complete.
+  const std::wstring product = ProductInstanceName();
+  InstallJournal::RecoverAbandoned(product);
+  InstallJournal::Instance().Arm(product);
+
   CoInitialize(nullptr);
   StartGdiplusOnce();
   CInstallMgr::Instance().BeforeInit();
 
-  const unsigned exitCode = ChooseSilentRoad(silentSwitchPresent && silentValue == L"true")
-                                ? RunSilentRoad(state)
-                                : RunWindowRoad(state);
+  const bool silent = ChooseSilentRoad(silentSwitchPresent && silentValue == L"true");
+  unsigned exitCode = kInstallDowngradeRefused;
+  if (CheckInstalledProduct(false, !silent && IsInteractiveWindowStation()) ==
+      UpgradeVerdict::kGoOn) {
+    exitCode = silent ? RunSilentRoad(state) : RunWindowRoad(state);
+  }
+  // A run that ends before its installation is complete (cancelled, refused, not started)
+  // leaves the machine as it found it.
+  InstallJournal::Instance().RollBack();
   if (state.instanceHandle) CloseHandle(state.instanceHandle);
   return exitCode;
 }

@@ -63,6 +63,18 @@ void ScheduleOwnRemoval() {
   MoveFileExW(FolderOf(program).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
+// The original program, now that it has ended: from wherever it was moved to (and the
+// private folder it was moved into on its volume), or from the product folder where it had to
+// stay, then that folder when nothing else is left in it.
+void RemoveOriginal(const std::wstring& original) {
+  if (!DeleteFileW(original.c_str())) {
+    MoveFileExW(original.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    return;
+  }
+  const std::wstring folder = FolderOf(original);
+  if (folder != FolderOf(ModulePath())) RemoveDirectoryW(folder.c_str());
+}
+
 }  // namespace
 
 unsigned RunCopy(const SwitchTable& switches, bool silent) {
@@ -77,24 +89,26 @@ unsigned RunCopy(const SwitchTable& switches, bool silent) {
   auto removeOwnFiles = MakeScopeGuard(ScheduleOwnRemoval);
 
   std::wstring failedFile;
-  const bool loaded = LoadUninstallChunks(productFolder, true, failedFile);
+  bool untrusted = false;
+  const bool loaded = LoadUninstallChunks(productFolder, true, failedFile, untrusted);
   const UninstallMessages messages(silent, ProductName());
   if (!loaded) {
-    messages.RefuseDamagedChunk(failedFile);
+    if (untrusted) {
+      messages.RefuseUntrustedFile(failedFile);
+    } else {
+      messages.RefuseDamagedChunk(failedFile);
+    }
     result.Deliver(kUninstallRefused);
     return kUninstallRefused;
   }
-  // An original that could not leave the product folder ends now, before the hooks remove it.
-  if (!originalMoved) result.Deliver(kUninstallRemoved);
 
   RunHooks(productFolder, silent);
   DebugLine(L"uninstalled from %s\r\n", productFolder.c_str());
   messages.Removed();
-  if (originalMoved) {
-    result.Deliver(kUninstallRemoved);
-    if (!DeleteFileW(moved.c_str())) {
-      MoveFileExW(moved.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-    }
-  }
+  // The original waits for the result wherever it lies, so its exit code is the removal's.
+  result.Deliver(kUninstallRemoved);
+  const std::wstring program = ModulePath();
+  RemoveOriginal(originalMoved ? moved
+                               : productFolder + program.substr(program.find_last_of(L'\\')));
   return kUninstallRemoved;
 }

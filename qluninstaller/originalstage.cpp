@@ -4,8 +4,11 @@
 #include <string>
 
 #include "debugoutput.h"
+#include "installintegrity.h"
+#include "installjournal.h"
 #include "modulepath.h"
 #include "privatefolder.h"
+#include "productidentity.h"
 #include "scopeguard.h"
 #include "scripterror.h"
 #include "uninstallchunks.h"
@@ -36,6 +39,7 @@ struct Handover {
   std::wstring folder;   // the private folder
   std::wstring copy;
   std::wstring moved;     // the original program after its move; empty when it stayed
+  std::wstring volumeFolder;  // a private folder on the product's volume, when it took it
   UniqueHandle copyFile;  // delete-on-close: the copy's file goes when its last handle closes
   UniqueHandle resultRead;
   UniqueHandle resultWrite;
@@ -50,9 +54,38 @@ struct Handover {
       MoveFileExW(moved.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
     }
     copyFile.Reset();
-    if (!RemoveDirectoryW(folder.c_str())) {
-      MoveFileExW(folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    for (const std::wstring& made : {folder, volumeFolder}) {
+      if (!made.empty() && !RemoveDirectoryW(made.c_str())) {
+        MoveFileExW(made.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+      }
     }
+  }
+
+  // A running program cannot be deleted, but it can be renamed within its volume: out of the
+  // product folder, into the private folder, or when that lies on another volume, into a
+  // private folder of the product's volume. False when it must stay.
+  bool MoveOriginal() {
+    const std::wstring name = program.substr(program.find_last_of(L'\\') + 1);
+    const std::wstring target = copy + L".original";
+    if (MoveFileExW(program.c_str(), target.c_str(), 0)) {
+      moved = target;
+      return true;
+    }
+    wchar_t volume[MAX_PATH] = {};
+    if (GetLastError() != ERROR_NOT_SAME_DEVICE ||
+        !GetVolumePathNameW(program.c_str(), volume, MAX_PATH) ||
+        !CreatePrivateFolder(volume, L"QLMUninstall-" + std::to_wstring(GetCurrentProcessId()) + L"-",
+                             volumeFolder)) {
+      return false;
+    }
+    const std::wstring there = volumeFolder + L"\\" + name + L".original";
+    if (MoveFileExW(program.c_str(), there.c_str(), 0)) {
+      moved = there;
+      return true;
+    }
+    RemoveDirectoryW(volumeFolder.c_str());
+    volumeFolder.clear();
+    return false;
   }
 };
 
@@ -81,13 +114,9 @@ bool StartCopy(Handover& handover, bool silent) {
   }
   handover.self.Reset(self);
 
-  // A running program cannot be deleted, but it can be renamed within its volume: out of the
-  // product folder, the original can wait for the copy and end with its result. On another
-  // volume the original stays and ends as soon as the copy has loaded the chunks.
-  const std::wstring moved = handover.copy + L".original";
-  if (MoveFileExW(handover.program.c_str(), moved.c_str(), 0)) {
-    handover.moved = moved;
-  } else {
+  // Out of the product folder, the original waits for the copy and ends with its result; one
+  // that must stay there waits too, and the copy removes it once it has ended.
+  if (!handover.MoveOriginal()) {
     DebugLine(L"the original stays in the product folder (error %lu)\r\n", GetLastError());
   }
 
@@ -95,7 +124,7 @@ bool StartCopy(Handover& handover, bool silent) {
                              FolderOf(handover.program) + L"\" /" + kSwitchOriginal + L" " +
                              HandleText(self) + L" /" + kSwitchResult + L" " + HandleText(write);
   if (!handover.moved.empty()) {
-    commandLine += L" /" + std::wstring(kSwitchMoved) + L" \"" + moved + L"\"";
+    commandLine += L" /" + std::wstring(kSwitchMoved) + L" \"" + handover.moved + L"\"";
   }
   if (silent) commandLine += L" /" + std::wstring(kSwitchSilent) + L" true";
   // The original must not keep the product folder as its current folder.
@@ -129,6 +158,42 @@ unsigned WaitForResult(const Handover& handover) {
   return code == kUninstallRemoved ? static_cast<DWORD>(kUninstallScriptFailed) : code;
 }
 
+// An elevated uninstaller runs only as the program its installation wrote (or one that only
+// administrators can have written); false names it in `failedFile` and sets `untrusted`.
+bool IsTrustedProgram(const std::wstring& program, std::wstring& failedFile, bool& untrusted) {
+  constexpr size_t kMaxProgramSize = 256u << 20;
+  const std::wstring name = program.substr(program.find_last_of(L'\\') + 1);
+  std::string bytes;
+  std::wstring reason;
+  const InstallFileRead read = ReadInstallFile(FolderOf(program), name, kMaxProgramSize, bytes, reason);
+  if (read == InstallFileRead::kRead) return true;
+  DebugLine(L"%s\r\n", reason.c_str());
+  failedFile = name;
+  untrusted = read == InstallFileRead::kUntrusted;
+  return false;
+}
+
+// Starts the uninstaller again with this run's command line and ends with its exit code;
+// when the program is gone (the undone installation had written it), there is nothing left
+// to remove.
+unsigned RunAgain(const std::wstring& program) {
+  if (GetFileAttributesW(program.c_str()) == INVALID_FILE_ATTRIBUTES) return kUninstallRemoved;
+  std::wstring commandLine = GetCommandLineW();
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &startup, &process)) {
+    return kUninstallRefused;
+  }
+  CloseHandle(process.hThread);
+  UniqueHandle running(process.hProcess);
+  WaitForSingleObject(running.Get(), INFINITE);
+  DWORD code = kUninstallRefused;
+  GetExitCodeProcess(running.Get(), &code);
+  return code;
+}
+
 }  // namespace
 
 unsigned RunOriginal(bool silent) {
@@ -139,12 +204,20 @@ unsigned RunOriginal(bool silent) {
   handover.program = ModulePath();
   const std::wstring productFolder = FolderOf(handover.program);
   std::wstring failedFile;
-  const bool loaded = LoadUninstallChunks(productFolder, false, failedFile);
+  bool untrusted = false;
+  const bool loaded = LoadUninstallChunks(productFolder, false, failedFile, untrusted);
   const UninstallMessages messages(silent, ProductName());
-  if (!loaded) {
-    messages.RefuseDamagedChunk(failedFile);
+  if (!loaded || !IsTrustedProgram(handover.program, failedFile, untrusted)) {
+    if (untrusted) {
+      messages.RefuseUntrustedFile(failedFile);
+    } else {
+      messages.RefuseDamagedChunk(failedFile);
+    }
     return kUninstallRefused;
   }
+  // An installation of the product that a killed run left halfway is undone first; what it
+  // changed may have been this very uninstaller, so a fresh run takes over.
+  if (InstallJournal::RecoverAbandoned(ProductInstanceName())) return RunAgain(handover.program);
   UniqueHandle instance;
   if (!TakeInstance(productFolder, instance)) {
     messages.RefuseSecondUninstaller();
@@ -154,7 +227,9 @@ unsigned RunOriginal(bool silent) {
     DebugLine(L"uninstall cancelled\r\n");
     return kUninstallCancelled;
   }
-  if (!CreatePrivateFolder(handover.folder)) {
+  if (!CreatePrivateFolder(TempFolder(),
+                           L"QLMUninstall-" + std::to_wstring(GetCurrentProcessId()) + L"-",
+                           handover.folder)) {
     messages.RefuseTemporaryCopy(GetLastError());
     return kUninstallRefused;
   }

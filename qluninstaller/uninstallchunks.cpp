@@ -6,7 +6,7 @@
 #include <cwctype>
 
 #include "debugoutput.h"
-#include "filebytes.h"
+#include "installintegrity.h"
 #include "qlmscriptengine.h"
 #include "stringconv.h"
 
@@ -17,14 +17,15 @@ namespace {
 
 constexpr size_t kMaxChunkSize = 0x4000000;  // 64 MB: far beyond any script chunk
 
-bool ReadChunkFile(const std::wstring& path, std::string& bytes) {
-  const FileReadError result = ReadWholeFile(path, kMaxChunkSize, bytes);
-  if (result == FileReadError::kRead || result == FileReadError::kNoMemory) {
-    DebugLine(L"%s cannot be read (error %lu)\r\n", path.c_str(), GetLastError());
-    return false;
-  }
-  if (result != FileReadError::kNone || bytes.empty()) {
-    DebugLine(L"%s is missing or unreadable (error %lu)\r\n", path.c_str(), GetLastError());
+// A chunk that an elevated uninstaller may run: written by the installation (its hash kept in
+// the uninstall entry), or by an administrator.
+bool ReadChunkFile(const std::wstring& folder, const wchar_t* file, std::string& bytes,
+                   bool& untrusted) {
+  std::wstring reason;
+  const InstallFileRead read = ReadInstallFile(folder, file, kMaxChunkSize, bytes, reason);
+  untrusted = read == InstallFileRead::kUntrusted;
+  if (read != InstallFileRead::kRead || bytes.empty()) {
+    DebugLine(L"%s (error %lu)\r\n", reason.empty() ? file : reason.c_str(), GetLastError());
     return false;
   }
   return true;
@@ -43,12 +44,13 @@ bool CheckChunk(const std::string& bytes, const std::string& chunkName) {
 }  // namespace
 
 bool LoadUninstallChunks(const std::wstring& folder, bool runUninstallChunk,
-                         std::wstring& failedFile) {
+                         std::wstring& failedFile, bool& untrusted) {
   QLMScriptEngine& engine = QLMScriptEngine::Instance();
+  untrusted = false;
   for (const wchar_t* file : {kConfigChunkFile, kUninstallChunkFile}) {
     failedFile = file;
     std::string bytes;
-    if (!ReadChunkFile(folder + L"\\" + file, bytes)) return false;
+    if (!ReadChunkFile(folder, file, bytes, untrusted)) return false;
     const std::string chunkName = WideToAnsi(file);
     const bool run = file == kConfigChunkFile || runUninstallChunk;
     if (run ? !engine.DoBuffer(bytes.data(), bytes.size(), chunkName.c_str())

@@ -26,6 +26,13 @@ void UninstallMessages::RefuseDamagedChunk(const std::wstring& file) const {
        MB_OK | MB_ICONERROR);
 }
 
+void UninstallMessages::RefuseUntrustedFile(const std::wstring& file) const {
+  Show(product_ + L" cannot be removed: its uninstall information " + file +
+           L" was not written by its installation and could have been changed by another user. "
+           L"Nothing was changed.",
+       MB_OK | MB_ICONERROR);
+}
+
 void UninstallMessages::RefuseSecondUninstaller() const {
   Show(L"The uninstaller of " + product_ + L" is already running.", MB_OK | MB_ICONWARNING);
 }

@@ -12,6 +12,9 @@ class UninstallMessages {
   // Yes/No: "Do you want to remove <product> ...?" Always true when silent.
   bool ConfirmRemoval() const;
   void RefuseDamagedChunk(const std::wstring& file) const;
+  // An elevated uninstaller found a file that its installation did not write and that a user
+  // without administrator rights could have.
+  void RefuseUntrustedFile(const std::wstring& file) const;
   void RefuseSecondUninstaller() const;
   void RefuseTemporaryCopy(DWORD error) const;
   void Removed() const;

@@ -8,14 +8,19 @@
 -- The uninstall side (setup.RemoveRecorded) removes exactly what that record names, in reverse
 -- order, and nothing else: a user's own files, and the folders and registry keys that still
 -- hold something, stay. Every step checks what it did and raises a script error naming what
--- failed, so that an installation stops at its first failure instead of registering a product
--- that is not there.
+-- failed, so that an installation stops at its first failure; the installer then undoes
+-- everything the installation changed. An installation over an earlier one (an upgrade, or a
+-- repair of the same version) writes a new record and, once it is complete, removes what the
+-- earlier installation wrote and this one did not.
 
 local setup = {}
+-- The host's half of the library: the record's file, the confined removal, completion steps.
+local core = require "qlmsetup.core"
 
 setup.RECORD_NAME = "Uninstall.rec"
-local RECORD_HEADER = "QLMSetup record 1"
 local UNINSTALL_KEY = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+-- The files that the uninstaller runs and obeys, besides the record and the uninstaller.
+local UNINSTALL_CHUNKS = { "Global_var.luac", "UninstScript.luac" }
 
 -- Windows calls that no installation function makes, through the foreign-call facility. ------
 
@@ -29,13 +34,7 @@ local function import(library, name, result)
 end
 
 local GetFileAttributesW = import(kernel32, "GetFileAttributesW", "uint")
-local CreateDirectoryW = import(kernel32, "CreateDirectoryW", "bool")
-local RemoveDirectoryW = import(kernel32, "RemoveDirectoryW", "bool")
-local DeleteFileW = import(kernel32, "DeleteFileW", "bool")
-local SetFileAttributesW = import(kernel32, "SetFileAttributesW", "bool")
 local CreateFileW = import(kernel32, "CreateFileW", "uint")
-local WriteFile = import(kernel32, "WriteFile", "bool")
-local ReadFile = import(kernel32, "ReadFile", "bool")
 local GetFileSize = import(kernel32, "GetFileSize", "uint")
 local CloseHandle = import(kernel32, "CloseHandle", "bool")
 local FindFirstFileW = import(kernel32, "FindFirstFileW", "uint")
@@ -45,24 +44,16 @@ local GetFullPathNameW = import(kernel32, "GetFullPathNameW", "uint")
 local CompareStringOrdinal = import(kernel32, "CompareStringOrdinal", "int")
 local GetCurrentProcessId = import(kernel32, "GetCurrentProcessId", "uint")
 local RegOpenKeyExW = import(advapi32, "RegOpenKeyExW", "int")
-local RegQueryInfoKeyW = import(advapi32, "RegQueryInfoKeyW", "int")
 local RegQueryValueExW = import(advapi32, "RegQueryValueExW", "int")
 local RegCloseKey = import(advapi32, "RegCloseKey", "int")
-local RegDeleteKeyW = import(advapi32, "RegDeleteKeyW", "int")
 
 local INVALID = 4294967295           -- INVALID_HANDLE_VALUE and INVALID_FILE_ATTRIBUTES
-local ATTRIBUTE_READONLY = 0x1
 local ATTRIBUTE_DIRECTORY = 0x10
 local ATTRIBUTE_REPARSE_POINT = 0x400
-local ATTRIBUTE_NORMAL = 0x80
 local GENERIC_READ = -2147483648     -- 0x80000000 as the signed word the call passes
-local FILE_APPEND_DATA = 4
 local SHARE_READ_WRITE = 3
 local OPEN_EXISTING = 3
-local OPEN_ALWAYS = 4
 local KEY_READ = 0x20019
-local ERROR_FILE_NOT_FOUND = 2
-local ERROR_PATH_NOT_FOUND = 3
 
 -- Predefined registry roots as the signed words the calls pass, by the names Lua_RegAdd takes.
 local ROOTS = {
@@ -77,11 +68,6 @@ local function has(attributes, bit) return bit32.band(attributes, bit) ~= 0 end
 local function attributes_of(path) return (GetFileAttributesW(wide(path))) end
 
 local function exists(path) return attributes_of(path) ~= INVALID end
-
-local function is_folder(path)
-  local attributes = attributes_of(path)
-  return attributes ~= INVALID and has(attributes, ATTRIBUTE_DIRECTORY)
-end
 
 --- True when `path` is a junction or symbolic link. The removal never reaches through one:
 --- a recorded link is removed as itself, and nothing recorded behind one is touched.
@@ -151,34 +137,6 @@ local function folders_below(folder, found)
   return found
 end
 
--- Files ---------------------------------------------------------------------------------------
-
--- Writes `text` as UTF-16 to an open file; false when the system refuses.
-local function write_wide(handle, text)
-  local data = wide(text)
-  local written = RawBuffer.New(4)
-  return WriteFile(handle, data, #data * 2, written, nil) and
-         written:OffsetGetAsUInt32(0) == #data * 2
-end
-
-local function read_wide_file(path)
-  local handle = CreateFileW(wide(path), GENERIC_READ, SHARE_READ_WRITE, nil, OPEN_EXISTING,
-                             0, nil)
-  if handle == INVALID then return nil end
-  local size = GetFileSize(handle, nil)
-  if size == INVALID then
-    CloseHandle(handle)
-    return nil
-  end
-  local data = RawBuffer.New(size + 2)
-  local read = RawBuffer.New(4)
-  local ok = ReadFile(handle, data, size, read, nil)
-  CloseHandle(handle)
-  if not ok or read:OffsetGetAsUInt32(0) ~= size then return nil end
-  if data:OffsetGetAsUInt16(0) == 0xFEFF then return data:OffsetGetAsWString(2) end
-  return data:OffsetGetAsWString(0)
-end
-
 local function file_size(path)
   local handle = CreateFileW(wide(path), GENERIC_READ, SHARE_READ_WRITE, nil, OPEN_EXISTING,
                              0, nil)
@@ -219,20 +177,6 @@ local function value_exists(root, key, name)
   return found
 end
 
--- Deletes root\key when it holds neither values nor subkeys; true when it is gone.
-local function delete_key_if_empty(root, key)
-  local handle = open_key(root, key)
-  if not handle then return true end
-  local subkeys, values = RawBuffer.New(4), RawBuffer.New(4)
-  local status = RegQueryInfoKeyW(handle, nil, nil, nil, subkeys, nil, nil, values, nil, nil,
-                                  nil, nil)
-  RegCloseKey(handle)
-  if status ~= 0 or subkeys:OffsetGetAsUInt32(0) ~= 0 or values:OffsetGetAsUInt32(0) ~= 0 then
-    return false
-  end
-  return RegDeleteKeyW(root_of(root), wide(key)) == 0
-end
-
 -- The record ----------------------------------------------------------------------------------
 -- "Uninstall.rec" is UTF-16 text with a byte-order mark: a header line, then one entry per
 -- line with tab-separated fields, in the order the installation wrote them:
@@ -242,23 +186,45 @@ end
 --   key    <root> <key>            a registry key the installation created
 --   value  <root> <key> <name>     a registry value the installation wrote
 -- Each entry goes to the file the moment its item exists, with no buffering in the process,
--- so a record survives an installation that ends halfway.
+-- so a record survives an installation that ends halfway. A name that holds a tab or a line
+-- break cannot be recorded: the step that would write it fails.
 
 local Record = {}
 Record.__index = Record
 --- The methods of every record, for scripts that add recipes of their own.
 setup.Record = Record
 
-local function append(record, fields)
-  local line = table.concat(fields, "\t") .. "\r\n"
-  local handle = CreateFileW(wide(record.path), FILE_APPEND_DATA, SHARE_READ_WRITE, nil,
-                             OPEN_ALWAYS, ATTRIBUTE_NORMAL, nil)
-  if handle == INVALID then
-    error("qlmsetup: cannot write the install record " .. record.path)
+-- Records opened by this run, by their folder in lower case: opening one again goes on with it.
+local opened = {}
+
+-- Identity of an entry: its kind and fields, paths in their comparable form, without regard
+-- to case. An earlier installation's entry with the identity of one of this installation's
+-- names the same item.
+local function identity(entry)
+  local parts = { entry[1] }
+  for i = 2, #entry do
+    local field = entry[i]
+    if (entry[1] == "file" or entry[1] == "dir" or entry[1] == "folder") and i == 2 then
+      field = core.Canonical(field)
+    end
+    parts[#parts + 1] = field:lower()
   end
-  local ok = write_wide(handle, line)
-  CloseHandle(handle)
-  if not ok then error("qlmsetup: cannot write the install record " .. record.path) end
+  return table.concat(parts, "\t")
+end
+
+local function reseal(record)
+  if not record.sealed then return end
+  local product = record.product
+  local integrity = core.Integrity(record.folder, setup.RECORD_NAME, UNINSTALL_CHUNKS[1],
+                                   UNINSTALL_CHUNKS[2], product.program)
+  Lua_RegAdd(product.root, product.key, core.INTEGRITY_VALUE, "REG_SZ", integrity, true)
+end
+
+local function append(record, fields)
+  core.Append(record.path, table.unpack(fields))
+  record.entries[#record.entries + 1] = fields
+  -- After the installation is complete, the hash kept for the uninstaller follows the record.
+  reseal(record)
 end
 
 -- Notes a folder the installation created, once.
@@ -284,39 +250,93 @@ local function note_file(record, path)
   record.files[#record.files + 1] = path
 end
 
---- Opens the install record of `folder` (the installation folder, created when missing) for
---- appending, and notes the folder and the record itself. An earlier record in the folder (an
---- earlier installation of the product) is kept and added to.
+-- Removes what the earlier installations that this one replaces wrote and this one did not:
+-- the files, shortcuts, registry values and keys of the old version, under the same
+-- confinement as an uninstall. A user's files are named by no record and stay.
+local function remove_superseded(record)
+  if #record.superseded == 0 then return end
+  local written = {}
+  for _, entry in ipairs(record.entries) do written[identity(entry)] = true end
+  for _, earlier in ipairs(record.superseded) do
+    local stale = {}
+    for _, entry in ipairs(earlier.entries) do
+      if not written[identity(entry)] then stale[#stale + 1] = entry end
+    end
+    -- The product's shortcuts and keys are this installation's to tidy, wherever the earlier
+    -- one lay.
+    local result = core.RemoveEntries(earlier.folder, stale, true)
+    Lua_Logout(string.format("qlmsetup: %d files of the earlier installation in %s removed",
+                             result.removed, earlier.folder))
+  end
+end
+
+-- The completion step of a record: run once the installation's hooks are done, before the
+-- installation becomes permanent.
+local function complete(record)
+  remove_superseded(record)
+  local product = record.product
+  if product and product.root == "HKLM" then
+    -- The uninstall entry keeps the hashes of what the elevated uninstaller will run and
+    -- obey; the value is in the record before the hashes are taken, so that it goes too.
+    append(record, { "value", product.root, product.key, core.INTEGRITY_VALUE })
+    record.sealed = true
+    reseal(record)
+  end
+end
+
+-- An earlier installation that this one replaces: its folder's record, when it can be trusted.
+local function supersede(record, folder)
+  local entries = core.ReadRecord(folder, true)
+  if entries then record.superseded[#record.superseded + 1] = { folder = folder, entries = entries } end
+end
+
+--- Opens the install record of `folder` (the installation folder, created when missing) and
+--- notes the folder and the record itself. An earlier installation's record there (or in the
+--- folder of the product's registered installation) is replaced: what it names and this
+--- installation does not write is removed once the installation is complete.
 function setup.OpenRecord(folder)
   assert(type(folder) == "string" and folder ~= "", "qlmsetup.OpenRecord: no installation folder")
   folder = full_path(folder)
   if #folder <= 3 then error("qlmsetup: refusing a drive root as installation folder: " .. folder, 2) end
+  local earlier = opened[folder:lower()]
+  if earlier and exists(earlier.path) then return earlier end
   local record = setmetatable({ folder = folder, path = folder .. "\\" .. setup.RECORD_NAME,
-                                noted = {}, files = {}, existing = {} }, Record)
+                                noted = {}, files = {}, existing = {}, entries = {},
+                                superseded = {} }, Record)
   local created = missing_parents(folder .. "\\" .. setup.RECORD_NAME)
   if not Lua_CreateDirectory(folder) then
     error("qlmsetup: cannot create the installation folder " .. folder, 2)
   end
-  record.existing = folders_below(folder)
-  local fresh = not exists(record.path)
-  if fresh then
-    local handle = CreateFileW(wide(record.path), FILE_APPEND_DATA, SHARE_READ_WRITE, nil,
-                               OPEN_ALWAYS, ATTRIBUTE_NORMAL, nil)
-    local mark = RawBuffer.New(2)
-    mark:OffsetSetAsUInt16(0, 0xFEFF)
-    local written = RawBuffer.New(4)
-    local ok = handle ~= INVALID and WriteFile(handle, mark, 2, written, nil)
-    if handle ~= INVALID then CloseHandle(handle) end
-    if not ok then error("qlmsetup: cannot create the install record " .. record.path, 2) end
-    append(record, { RECORD_HEADER })
-    -- Folders above the installation folder that the installation made (a new vendor folder)
-    -- come first, so that they are looked at after the installation folder when it goes.
-    for _, dir in ipairs(created) do
-      if dir:lower() ~= folder:lower() then note_folder(record, dir) end
-    end
-    append(record, { "folder", folder })
-    append(record, { "file", record.path })
+  if setup.IsLink(folder) then
+    error("qlmsetup: the installation folder " .. folder .. " is a link", 2)
   end
+  core.Harden(folder)
+  supersede(record, folder)
+  local registered = global_installed_path
+  if type(registered) == "string" and registered ~= "" and
+     full_path(registered):lower() ~= folder:lower() then
+    supersede(record, full_path(registered))
+  end
+  record.existing = folders_below(folder)
+  core.CreateRecord(record.path)
+  -- Folders above the installation folder that the installation made (a vendor folder, or
+  -- the folders the installer window made for the chosen one) come first, so that they are
+  -- looked at after the installation folder when it goes.
+  local above = {}
+  local parent = parent_of(folder)
+  while parent and #parent > 3 do
+    table.insert(above, 1, parent)
+    parent = parent_of(parent)
+  end
+  local made = {}
+  for _, dir in ipairs(created) do made[dir:lower()] = true end
+  for _, dir in ipairs(above) do
+    if made[dir:lower()] or core.CreatedFolder(dir) then note_folder(record, dir) end
+  end
+  append(record, { "folder", folder })
+  append(record, { "file", record.path })
+  opened[folder:lower()] = record
+  core.OnComplete(function() complete(record) end)
   return record
 end
 
@@ -445,6 +465,12 @@ function Record:RegisterProduct(info)
   self:RegWrite(root, key, "NoRepair", "REG_DWORD", 1)
   if info.version then self:RegWrite(root, key, "DisplayVersion", "REG_SZ", info.version) end
   if info.publisher then self:RegWrite(root, key, "Publisher", "REG_SZ", info.publisher) end
+  -- The uninstaller that the entry starts, when it lies in the installation folder, is one of
+  -- the files whose hashes the entry keeps.
+  local program = full_path(info.uninstaller)
+  self.product = { root = root, key = key,
+                   program = parent_of(program):lower() == self.folder:lower() and
+                             program:match("([^\\]+)$") or nil }
 end
 
 --- Removes the product's entry from the list of installed programs.
@@ -507,105 +533,27 @@ end
 
 -- Removal -------------------------------------------------------------------------------------
 
--- Reads the record of `folder` into a list of entries (lists of fields); nil when there is
--- none and `optional` is set.
+-- Reads the record of `folder` into a list of entries (lists of fields, the kind first); nil
+-- when there is none, or it cannot be trusted, and `optional` is set.
 read_record = function(folder, optional)
-  local path = folder .. "\\" .. setup.RECORD_NAME
-  local text = read_wide_file(path)
-  if not text then
-    if optional then return nil end
-    error("qlmsetup: there is no install record " .. path .. ": nothing was removed", 3)
-  end
-  local entries = {}
-  for line in text:gmatch("[^\r\n]+") do
-    local fields = {}
-    for field in (line .. "\t"):gmatch("([^\t]*)\t") do fields[#fields + 1] = field end
-    entries[#entries + 1] = fields
-  end
-  if not entries[1] or entries[1][1] ~= RECORD_HEADER then
-    error("qlmsetup: " .. path .. " is no install record: nothing was removed", 3)
-  end
-  table.remove(entries, 1)
-  return entries
-end
-
--- True when a folder between `path` and the installation folder is a link: what lies behind
--- it was not written there by the installation.
-local function behind_link(path, folder)
-  if not is_inside(path, folder) then return false end
-  local parent = parent_of(path)
-  while parent and is_inside(parent, folder) do
-    if setup.IsLink(parent) then return true end
-    parent = parent_of(parent)
-  end
-  return false
-end
-
-local function remove_file(path, folder, result)
-  local attributes = attributes_of(path)
-  if attributes == INVALID or behind_link(path, folder) then return end
-  if setup.IsLink(path) then
-    if has(attributes, ATTRIBUTE_DIRECTORY) then RemoveDirectoryW(wide(path)) else DeleteFileW(wide(path)) end
-    return
-  end
-  if has(attributes, ATTRIBUTE_DIRECTORY) then return end
-  if has(attributes, ATTRIBUTE_READONLY) then SetFileAttributesW(wide(path), ATTRIBUTE_NORMAL) end
-  local deleted, code = DeleteFileW(wide(path))
-  if deleted or code == ERROR_FILE_NOT_FOUND or code == ERROR_PATH_NOT_FOUND then
-    result.removed = result.removed + 1
-  elseif Lua_DeleteFileAfterReboot(path) then
-    -- In use: the system deletes it at the next restart, and its folders after it.
-    result.atRestart[#result.atRestart + 1] = path
-  else
-    error("qlmsetup: cannot delete " .. path .. " (error " .. tostring(code) .. ")", 3)
-  end
-end
-
-local function holds_file_removed_at_restart(folder, result)
-  for _, path in ipairs(result.atRestart) do
-    if is_inside(path, folder) then return true end
-  end
-  return false
-end
-
--- RemoveDirectoryW removes only an empty folder, or a link as itself.
-local function remove_folder(path, folder, result)
-  if not exists(path) or behind_link(path, folder) then return end
-  if RemoveDirectoryW(wide(path)) then return end
-  if holds_file_removed_at_restart(path, result) then
-    Lua_DeleteFileAfterReboot(path)
-    result.atRestart[#result.atRestart + 1] = path
-  else
-    result.kept[#result.kept + 1] = path
-  end
+  return core.ReadRecord(folder, optional)
 end
 
 --- Removes what the install record of `folder` names, in reverse order of writing: files
 --- (a file in use is deleted at the next restart), registry values, and the folders and keys
 --- the installation created when nothing else is left in them; the installation folder last,
---- when it is empty. Nothing the record does not name is touched. Raises an error when the
---- folder has no record. Returns a summary: removed (files), kept (folders left because they
---- still hold something), atRestart (paths left for the next restart).
+--- when it is empty. Only what the product owns is touched, whatever the record says: paths
+--- inside the folder, its shortcuts in the start-menu and desktop folders, values and keys
+--- under its own key and its uninstall entry; the rest is skipped. Raises an error when the
+--- folder has no record, or one that an elevated uninstall cannot trust. Returns a summary:
+--- removed (files), kept (folders left because they still hold something), atRestart (paths
+--- left for the next restart), skipped (entries outside the product, left alone).
 function setup.RemoveRecorded(folder)
   folder = full_path(folder)
   if setup.IsLink(folder) then
     error("qlmsetup: the installation folder " .. folder .. " is a link: nothing was removed", 2)
   end
-  local entries = read_record(folder, false)
-  local result = { removed = 0, kept = {}, atRestart = {} }
-  for i = #entries, 1, -1 do
-    local kind, a, b, c = entries[i][1], entries[i][2], entries[i][3], entries[i][4]
-    if kind == "file" then
-      remove_file(a, folder, result)
-    elseif kind == "dir" or kind == "folder" then
-      remove_folder(a, folder, result)
-    elseif kind == "value" then
-      if ROOTS[a] then Lua_RegDel(a, b, c) end
-    elseif kind == "key" then
-      if ROOTS[a] then delete_key_if_empty(a, b) end
-    end
-  end
-  return result
+  return core.RemoveEntries(folder, core.ReadRecord(folder, false))
 end
 
 return setup

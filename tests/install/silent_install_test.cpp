@@ -11,6 +11,7 @@
 
 #include "appinstance.h"
 #include "debugcapture.h"
+#include "productidentity.h"
 #include "rykbaselog.h"
 #include "scopeguard.h"
 #include "stringconv.h"

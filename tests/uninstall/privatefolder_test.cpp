@@ -1,4 +1,4 @@
-// The uninstaller's private folder: made new under the temporary folder with an access list of
+// Private folders (the uninstaller's copy, an installation's journal): made new with an access list of
 // its own (SYSTEM, the Administrators and the owner, nothing inherited). Wine does not keep a
 // folder's access list (it answers with one made from the Unix permissions), so the list is
 // checked as the descriptor that the folder is created with.
@@ -51,11 +51,18 @@ TEST(PrivateFolder, AccessListGrantsOnlySystemAdministratorsAndTheOwner) {
   EXPECT_EQ(granted, (std::set<std::wstring>{L"S-1-5-18", L"S-1-5-32-544", owner}));
 }
 
-TEST(PrivateFolder, IsANewFolderOfThisProcessEachTime) {
+std::wstring TempFolderForTest() {
+  wchar_t folder[MAX_PATH + 1] = {};
+  GetTempPathW(MAX_PATH + 1, folder);
+  return folder;
+}
+
+TEST(PrivateFolder, IsANewFolderEachTime) {
   std::wstring first;
   std::wstring second;
-  ASSERT_TRUE(CreatePrivateFolder(first));
-  ASSERT_TRUE(CreatePrivateFolder(second));
+  const std::wstring prefix = L"QLMUninstall-" + std::to_wstring(GetCurrentProcessId()) + L"-";
+  ASSERT_TRUE(CreatePrivateFolder(TempFolderForTest(), prefix, first));
+  ASSERT_TRUE(CreatePrivateFolder(TempFolderForTest(), prefix, second));
   auto remove = MakeScopeGuard([&] {
     RemoveDirectoryW(first.c_str());
     RemoveDirectoryW(second.c_str());
@@ -64,7 +71,7 @@ TEST(PrivateFolder, IsANewFolderOfThisProcessEachTime) {
   for (const std::wstring& folder : {first, second}) {
     EXPECT_TRUE(FileExists(folder));
     const std::wstring name = folder.substr(folder.find_last_of(L'\\') + 1);
-    EXPECT_EQ(name.rfind(L"QLMUninstall-" + std::to_wstring(GetCurrentProcessId()) + L"-", 0), 0u);
+    EXPECT_EQ(name.rfind(prefix, 0), 0u);
   }
 }
 

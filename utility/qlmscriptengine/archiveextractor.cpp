@@ -16,6 +16,7 @@
 #include "debugoutput.h"
 #include "filelinks.h"
 #include "folderreader.h"
+#include "installjournal.h"
 #include "scopeguard.h"
 #include "scriptcallback.h"
 
@@ -83,6 +84,15 @@ void ApplyAttributes(const wchar_t* path, const CSzArEx& db, UInt32 index) {
   SetFileAttributesW(path, attributes);
 }
 
+// Creates a folder of the archive, journaled first when it is new; false when the journal
+// cannot keep it.
+bool CreateJournaledFolder(const wchar_t* path) {
+  if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES) return true;
+  if (!InstallJournal::Instance().BeforeNewFolder(path)) return false;
+  CreateDirectoryW(path, nullptr);
+  return true;
+}
+
 HANDLE CreateItemFile(const wchar_t* path) {
   return CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                      FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -101,7 +111,7 @@ bool CreateParentFolders(std::vector<wchar_t>& path, size_t nameStart, std::wstr
     if (path[k] != L'/') continue;
     path[k] = L'\0';
     const bool link = !known && IsLinkPath(path.data());
-    if (!known && !link) CreateDirectoryW(path.data(), nullptr);
+    if (!known && !link && !CreateJournaledFolder(path.data())) return false;
     path[k] = link ? L'/' : L'\\';
     if (link) return false;
   }
@@ -224,10 +234,18 @@ SRes ExtractItems(ISeekInStreamPtr stream, const std::wstring& destination,
       break;
     }
     if (isFolder) {
-      CreateDirectoryW(fullPath, nullptr);
+      if (!CreateJournaledFolder(fullPath)) {
+        status = kStatusFailed;
+        break;
+      }
       continue;
     }
 
+    // The file that is there is kept aside before anything of it changes.
+    if (!InstallJournal::Instance().BeforeFileWrite(fullPath)) {
+      status = kStatusFailed;
+      break;
+    }
     DWORD existing = GetFileAttributesW(fullPath);
     if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY)) {
       SetFileAttributesW(fullPath, existing & ~FILE_ATTRIBUTE_READONLY);

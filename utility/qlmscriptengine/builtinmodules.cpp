@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "lua_setupcore.h"
+
 extern const unsigned char kQlmSetupSource[];
 extern const size_t kQlmSetupSourceSize;
 
@@ -31,6 +33,11 @@ int LoadBuiltInModule(lua_State* L) {
   return 1;
 }
 
+// Modules written in C++, for the library modules above.
+const luaL_Reg kNativeModules[] = {
+    {"qlmsetup.core", OpenSetupCoreModule},
+};
+
 }  // namespace
 
 void OpenBuiltInModules(lua_State* L) {
@@ -43,6 +50,10 @@ void OpenBuiltInModules(lua_State* L) {
   for (const BuiltInModule& module : kBuiltInModules) {
     lua_pushlightuserdata(L, const_cast<BuiltInModule*>(&module));
     lua_pushcclosure(L, LoadBuiltInModule, 1);
+    lua_setfield(L, -2, module.name);
+  }
+  for (const luaL_Reg& module : kNativeModules) {
+    lua_pushcfunction(L, module.func);
     lua_setfield(L, -2, module.name);
   }
   lua_pop(L, 2);

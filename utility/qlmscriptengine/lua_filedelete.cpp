@@ -7,8 +7,10 @@
 #include "debugoutput.h"
 #include "deletedirectories.h"
 #include "filelinks.h"
+#include "installjournal.h"
 #include "lua_args.h"
 #include "lua_filesystem.h"
+#include "runend.h"
 #include "scriptcallback.h"
 #include "scripterror.h"
 #include "windowstation.h"
@@ -53,6 +55,24 @@ int AskAboutLockedFile(const std::wstring& path) {
   return MessageBoxW(nullptr, text.c_str(), L"提示", MB_ABORTRETRYIGNORE | MB_ICONQUESTION);
 }
 
+// What the journal of an installation did with an item about to be deleted: true when the
+// deletion is over (the item was moved aside, or must stay because the journal cannot keep
+// it), with the function's result in `result`.
+bool JournaledRemoval(const std::wstring& path, bool& result) {
+  switch (InstallJournal::Instance().BeforeRemoval(path)) {
+    case InstallJournal::Removal::kDone:
+      result = true;
+      return true;
+    case InstallJournal::Removal::kRefused:
+      DebugLine(L"Delete %s refused: it cannot be kept for the rollback\r\n", path.c_str());
+      result = false;
+      return true;
+    case InstallJournal::Removal::kProceed:
+      break;
+  }
+  return false;
+}
+
 }  // namespace
 
 // Retry starts over on the same path; the answer to the last question decides the result.
@@ -61,10 +81,12 @@ int Lua_DeleteFile(lua_State* L) {
   if (!ExpandedPathArgument(L, 1, L"Lua_DeleteFile", path)) return PushBoolean(L, false);
   for (;;) {
     if (!PathExists(path)) return PushBoolean(L, true);
+    bool result = false;
+    if (JournaledRemoval(path, result)) return PushBoolean(L, result);
     int code = ShellDelete(path, kDeleteFlags);
     if (code == 0) return PushBoolean(L, true);
     int answer = AskAboutLockedFile(path);
-    if (answer == IDABORT) ExitProcess(DeletionAbortExitCode());
+    if (answer == IDABORT) EndRunEarly(DeletionAbortExitCode());
     if (answer == IDRETRY) continue;
     DebugLine(L"Delete %s failed!\r\n", path.c_str());
     DebugLine(L"SHFileOperation error code : %#x\r\n", code);
@@ -76,6 +98,8 @@ int Lua_DeleteFileEx(lua_State* L) {
   std::wstring path;
   if (!ExpandedPathArgument(L, 1, L"Lua_DeleteFileEx", path)) return PushBoolean(L, false);
   if (!PathExists(path)) return PushBoolean(L, true);
+  bool result = false;
+  if (JournaledRemoval(path, result)) return PushBoolean(L, result);
   return PushBoolean(L, ShellDelete(path, kQuietDeleteFlags) == 0);
 }
 
@@ -85,6 +109,8 @@ int Lua_DelFileRecursive(lua_State* L) {
   std::wstring path;
   if (!ExpandedPathArgument(L, 1, kFunction, path)) return PushBoolean(L, false);
   if (!PathExists(path)) return PushBoolean(L, true);
+  bool result = false;
+  if (JournaledRemoval(path, result)) return 0;
   if (PathIsDirectoryW(path.c_str())) {
     DebugLine(L"PathIsDirectoryW");
     DeleteDirectories(path.c_str());
@@ -107,6 +133,8 @@ int Lua_DelFileRecursiveEx(lua_State* L) {
   std::wstring path;
   if (!ExpandedPathArgument(L, 1, kFunction, path)) return PushBoolean(L, false);
   if (!PathExists(path)) return PushBoolean(L, true);
+  bool result = false;
+  if (JournaledRemoval(path, result)) return 0;
   DeleteErrorCallback onError;
   if (callback) {
     onError = [&callback](const wchar_t* file, unsigned long error) {
@@ -129,5 +157,6 @@ int Lua_DeleteFileAfterReboot(lua_State* L) {
   std::wstring path;
   if (!ExpandedPathArgument(L, 1, kFunction, path)) return PushBoolean(L, false);
   if (!PathExists(path)) return PushBoolean(L, true);
+  if (!InstallJournal::Instance().BeforeRestartRegistration(path)) return PushBoolean(L, false);
   return PushBoolean(L, MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != FALSE);
 }

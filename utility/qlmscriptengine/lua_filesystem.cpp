@@ -5,14 +5,68 @@
 #include <shlwapi.h>
 
 #include <string>
+#include <vector>
 
 #include "debugoutput.h"
+#include "installjournal.h"
 #include "lua_args.h"
 
 namespace {
 
 constexpr FILEOP_FLAGS kCopyFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR;
 constexpr FILEOP_FLAGS kMoveFlags = kCopyFlags | FOF_NOERRORUI;
+
+bool IsFolderPath(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Journals what copying `source` to `target` writes: a file, or a folder with its tree.
+bool JournalCopy(InstallJournal& journal, const std::wstring& source, const std::wstring& target) {
+  if (!IsFolderPath(source)) return journal.BeforeFileWrite(target);
+  if (!journal.BeforeNewFolder(target)) return false;
+  WIN32_FIND_DATAW entry;
+  HANDLE find = FindFirstFileW((source + L"\\*").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return true;
+  bool kept = true;
+  do {
+    const std::wstring name = entry.cFileName;
+    if (name == L"." || name == L"..") continue;
+    kept = JournalCopy(journal, source + L"\\" + name, target + L"\\" + name);
+  } while (kept && FindNextFileW(find, &entry));
+  FindClose(find);
+  return kept;
+}
+
+// Journals a copy or move as the shell carries it out: the sources (several when the name
+// has wildcards) go into `to` when it is a folder or when there are several, else to `to`.
+bool JournalTransfer(const std::wstring& from, const std::wstring& to, bool move) {
+  InstallJournal& journal = InstallJournal::Instance();
+  if (!journal.Armed()) return true;
+  std::vector<std::wstring> sources;
+  if (from.find_first_of(L"*?") == std::wstring::npos) {
+    sources.push_back(from);
+  } else {
+    const std::wstring folder = from.substr(0, from.find_last_of(L"\\/") + 1);
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW(from.c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+      do {
+        const std::wstring name = entry.cFileName;
+        if (name != L"." && name != L"..") sources.push_back(folder + name);
+      } while (FindNextFileW(find, &entry));
+      FindClose(find);
+    }
+  }
+  const bool intoFolder = IsFolderPath(to) || sources.size() > 1;
+  for (const std::wstring& source : sources) {
+    const std::wstring target =
+        intoFolder ? to + L"\\" + source.substr(source.find_last_of(L"\\/") + 1) : to;
+    if (!JournalCopy(journal, source, target)) return false;
+    if (move && !journal.BeforeRename(source, target)) return false;
+  }
+  return true;
+}
 
 // Copy or move through the shell: targets are overwritten, missing folders created.
 int TransferFiles(lua_State* L, const wchar_t* function, UINT operation, FILEOP_FLAGS flags,
@@ -25,6 +79,7 @@ int TransferFiles(lua_State* L, const wchar_t* function, UINT operation, FILEOP_
   }
   std::wstring to;
   if (!ExpandedPathArgument(L, 2, function, to)) return PushBoolean(L, false);
+  if (!JournalTransfer(from, to, operation == FO_MOVE)) return PushBoolean(L, false);
   // Path lists end with two terminators: one appended here, one from c_str().
   std::wstring fromList = from + L'\0';
   std::wstring toList = to + L'\0';
@@ -53,6 +108,7 @@ int Lua_CreateDirectory(lua_State* L) {
   std::wstring path;
   if (!ExpandedPathArgument(L, 1, kFunction, path)) return PushBoolean(L, false);
   if (PathExists(path)) return PushBoolean(L, true);
+  if (!InstallJournal::Instance().BeforeNewFolder(path)) return PushBoolean(L, false);
   SHCreateDirectory(nullptr, path.c_str());
   if (PathExists(path)) {
     DebugLine(L"Create Directory %s!\r\n", path.c_str());
@@ -80,6 +136,7 @@ int Lua_RenameFile(lua_State* L) {
   }
   std::wstring to;
   if (!ExpandedPathArgument(L, 2, kFunction, to)) return PushBoolean(L, false);
+  if (!InstallJournal::Instance().BeforeRename(from, to)) return PushBoolean(L, false);
   if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     DebugLine(L"MoveFile %s to %s !", from.c_str(), to.c_str());
     return PushBoolean(L, true);
@@ -100,6 +157,8 @@ int Lua_GetTempFileName(lua_State* L) {
     lua_pushnil(L);
     return 1;
   }
+  // The system makes the file while it finds the name: journaled the moment it exists.
+  InstallJournal::Instance().NoteNewFile(name);
   PushWide(L, name);
   return 1;
 }

@@ -9,6 +9,7 @@
 #include "7zFile.h"
 #include "archiveextractor.h"
 #include "debugoutput.h"
+#include "installjournal.h"
 #include "memoryinstream.h"
 #include "scopeguard.h"
 #include "scriptcallback.h"
@@ -190,6 +191,10 @@ int Lua_ExtractResource(lua_State* L) {
   LoadedResource resource(type.c_str(), name.Resource());
   if (!resource.Loaded()) {
     DebugLine(L"Fun:%s ,LoadResource failed!\r\n", L"Lua_ExtractResource");
+    lua_pushboolean(L, 0);
+    return 1;
+  }
+  if (!InstallJournal::Instance().BeforeFileWrite(destination)) {
     lua_pushboolean(L, 0);
     return 1;
   }

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "debugoutput.h"
+#include "installjournal.h"
 #include "lua_args.h"
+#include "registrystate.h"
 #include "stringconv.h"
 
 namespace {
@@ -16,20 +18,11 @@ namespace {
 constexpr REGSAM kAccess = KEY_READ | KEY_WRITE;
 constexpr DWORD kMaxKeyNameUnits = 256;
 
-// Root names are compared exactly; any other text names no key.
-HKEY RootKey(const std::wstring& name) {
-  struct RootName {
-    const wchar_t* name;
-    HKEY key;
-  };
-  static const RootName kRoots[] = {
-      {L"HKCR", HKEY_CLASSES_ROOT}, {L"HKCU", HKEY_CURRENT_USER}, {L"HKLM", HKEY_LOCAL_MACHINE},
-      {L"HKU", HKEY_USERS},         {L"HKCC", HKEY_CURRENT_CONFIG},
-  };
-  for (const RootName& root : kRoots) {
-    if (name == root.name) return root.key;
-  }
-  return nullptr;
+// The journal of an installation could not keep the old state: nothing was changed.
+int PushRefusal(lua_State* L) {
+  DebugLine(L"RegDel refused: the old state cannot be kept for the rollback\r\n");
+  lua_pushboolean(L, 0);
+  return 1;
 }
 
 class KeyGuard {
@@ -162,7 +155,7 @@ void DeleteKeyTree(const std::wstring& rootName, const std::wstring& subkey) {
     return;
   }
   KeyGuard root;
-  HKEY rootKey = RootKey(rootName);
+  HKEY rootKey = RegistryRoot(rootName);
   LONG status =
       rootKey ? RegOpenKeyExW(rootKey, nullptr, 0, kAccess, root.Out()) : ERROR_INVALID_HANDLE;
   if (status != ERROR_SUCCESS) {
@@ -177,7 +170,7 @@ void DeleteKeyTree(const std::wstring& rootName, const std::wstring& subkey) {
 
 void DeleteValue(lua_State* L, const std::wstring& rootName, const std::wstring& subkey) {
   KeyGuard key;
-  if (OpenKey(RootKey(rootName), subkey, key) != ERROR_SUCCESS) return;
+  if (OpenKey(RegistryRoot(rootName), subkey, key) != ERROR_SUCCESS) return;
   std::wstring name = TextArgument(L, 3);
   RegDeleteValueW(key.Get(), name.c_str());
   DebugLine(L"Delete Value %s, %s, %s", rootName.c_str(), subkey.c_str(), name.c_str());
@@ -190,7 +183,7 @@ int Lua_RegQuery(lua_State* L) {
   std::wstring subkey = TextArgument(L, 2);
   std::wstring name = TextArgument(L, 3);
   KeyGuard key;
-  if (OpenKey(RootKey(rootName), subkey, key) != ERROR_SUCCESS) {
+  if (OpenKey(RegistryRoot(rootName), subkey, key) != ERROR_SUCCESS) {
     lua_pushnil(L);
     return 1;
   }
@@ -214,7 +207,11 @@ int Lua_RegAdd(lua_State* L) {
   std::wstring rootName = TextArgument(L, 1);
   std::wstring subkey = TextArgument(L, 2);
   KeyGuard key;
-  HKEY root = RootKey(rootName);
+  HKEY root = RegistryRoot(rootName);
+  if (root && !InstallJournal::Instance().BeforeValueChange(rootName, subkey, TextArgument(L, 3))) {
+    lua_pushboolean(L, 0);
+    return 1;
+  }
   if (root) {
     RegCreateKeyExW(root, subkey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, kAccess, nullptr,
                     key.Out(), nullptr);
@@ -238,8 +235,12 @@ int Lua_RegDel(lua_State* L) {
   if (count < 2) {
     DebugLine(L"RegDel refused: a subkey is required\r\n");
   } else if (count == 2) {
+    if (!InstallJournal::Instance().BeforeKeyRemoval(rootName, subkey)) return PushRefusal(L);
     DeleteKeyTree(rootName, subkey);
   } else {
+    if (!InstallJournal::Instance().BeforeValueChange(rootName, subkey, TextArgument(L, 3))) {
+      return PushRefusal(L);
+    }
     DeleteValue(L, rootName, subkey);
   }
   lua_pushboolean(L, 1);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "debugoutput.h"
+#include "installjournal.h"
 #include "lua_textargs.h"
 #include "luaapi_shell.h"
 #include "qlmlaunch.h"
@@ -106,12 +107,16 @@ bool CreateShortcut(lua_State* L) {
   const std::wstring linkPath = ExpandPathText(ReadTextArgument(L, 2));
 
   const std::wstring folder = ParentFolder(linkPath);
-  if (!PathFileExistsW(folder.c_str())) SHCreateDirectory(nullptr, folder.c_str());
+  InstallJournal& journal = InstallJournal::Instance();
+  if (!PathFileExistsW(folder.c_str())) {
+    if (!journal.BeforeNewFolder(folder)) return false;
+    SHCreateDirectory(nullptr, folder.c_str());
+  }
 
   ComRef<IPersistFile> persist;
   const bool built = PathIsURLW(target.c_str()) ? BuildInternetShortcut(target, persist)
                                                 : BuildProgramLink(L, target, persist);
-  if (!built) return false;
+  if (!built || !journal.BeforeFileWrite(linkPath)) return false;
   if (FAILED(persist->Save(linkPath.c_str(), TRUE))) {
     return ReportStepFailure(L"Save %s failed!\r\n", linkPath, __LINE__);
   }

@@ -9,6 +9,7 @@
 #include "builtinmodules.h"
 #include "debugoutput.h"
 #include "luaapi.h"
+#include "runend.h"
 #include "scripterror.h"
 #include "stringconv.h"
 
@@ -34,6 +35,7 @@ void OpenStandardLibraries(lua_State* L) {
   RequireLibrary(L, LUA_BITLIBNAME, luaopen_bit32);
   RequireLibrary(L, LUA_MATHLIBNAME, luaopen_math);
   RequireLibrary(L, LUA_DBLIBNAME, luaopen_debug);
+  GuardScriptExit(L);
   OpenBuiltInModules(L);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "debugoutput.h"
+#include "runend.h"
 #include "stringconv.h"
 #include "windowstation.h"
 
@@ -93,5 +94,5 @@ int ScriptErrorHandler(lua_State* L) {
   if (g_showErrorBox && IsInteractiveWindowStation()) {
     MessageBoxW(nullptr, text.c_str(), kScriptErrorCaption, MB_ICONERROR | MB_OK);
   }
-  ExitProcess(g_endExitCode);
+  EndRunEarly(g_endExitCode);
 }

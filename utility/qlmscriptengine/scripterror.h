@@ -31,6 +31,6 @@ unsigned DeletionAbortExitCode();
 // station no box is shown either way.
 void SetScriptErrorBox(bool show);
 
-// lua_CFunction: writes the debug lines, shows the box (see above) and calls ExitProcess with
-// the script end exit code; never returns.
+// lua_CFunction: writes the debug lines, shows the box (see above), undoes an installation
+// that is not complete and ends the process with the script end exit code; never returns.
 int ScriptErrorHandler(lua_State* L);

@@ -5,7 +5,6 @@
 
 #include <vector>
 
-#include "modulepath.h"
 #include "scopeguard.h"
 
 namespace {
@@ -33,12 +32,13 @@ std::wstring TokenOwnerSid() {
 }  // namespace
 
 std::wstring PrivateFolderAccess(const std::wstring& ownerSid) {
-  // P: protected, so nothing of the temporary folder's list is inherited; OICI: the copy and
+  // P: protected, so nothing of the parent folder's list is inherited; OICI: the copy and
   // anything else created inside get the same list.
   return L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" + ownerSid + L")";
 }
 
-bool CreatePrivateFolder(std::wstring& folder) {
+bool CreatePrivateFolder(const std::wstring& parent, const std::wstring& prefix,
+                         std::wstring& folder) {
   const std::wstring owner = TokenOwnerSid();
   if (owner.empty()) return false;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -49,9 +49,8 @@ bool CreatePrivateFolder(std::wstring& folder) {
   auto freeDescriptor = MakeScopeGuard([descriptor] { LocalFree(descriptor); });
   SECURITY_ATTRIBUTES security = {sizeof(security), descriptor, FALSE};
 
-  std::wstring base = TempFolder();
-  if (base.empty()) return false;
-  base += L"QLMUninstall-" + std::to_wstring(GetCurrentProcessId()) + L"-";
+  if (parent.empty()) return false;
+  const std::wstring base = parent + prefix;
   for (DWORD attempt = GetTickCount(), last = attempt + 100; attempt != last; ++attempt) {
     folder = base + std::to_wstring(attempt);
     if (CreateDirectoryW(folder.c_str(), &security)) return true;

@@ -1,0 +1,16 @@
+// What the rollback journal does with its entries: undoing a change, and after the commit
+// removing the copies it kept aside.
+#pragma once
+#include <string>
+
+#include "journalentry.h"
+
+// Undoes one change as far as it can; what cannot be put back is reported as a debug line.
+void UndoJournalEntry(const JournalEntry& entry);
+// After the commit: removes the backup that an "aside" or "copy" entry names and the backup
+// folders; what is in use goes at the next restart (noted for the run's exit code).
+void DiscardJournalBackup(const JournalEntry& entry);
+// Removes `path` (a file, a link as itself, or a folder with everything below it, never
+// following a link); what cannot go is left for the next restart. True when nothing is left
+// for the restart.
+bool RemoveJournalItem(const std::wstring& path);
