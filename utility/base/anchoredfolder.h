@@ -33,21 +33,24 @@ struct AnchorResult {
 
 enum class ItemKind { kMissing, kFile, kFolder, kLink };
 
-// What CreateFile does when a file of that name exists (a link there is always refused).
+// What MakeFile does when a file of that name exists (a link there is always refused).
 enum class ExistingFile {
   kFail,     // the result is kFailed with ERROR_FILE_EXISTS
   kOpen,     // the file is opened as it is
   kReplace,  // the file is emptied; its read-only attribute is cleared first
 };
 
+// An item as the folder's listing reports it; decisions are taken on the item's handle.
 struct FolderEntry {
   std::wstring name;
-  DWORD attributes;  // as the listing reported them; decisions are taken on the item's handle
+  DWORD attributes;
+  DWORD reparseTag;  // for a reparse point, its tag (Wine reports 0); otherwise 0
 };
 
 // `relative` below names an item beneath the folder: components separated by "\" or "/". An
-// empty path, an empty component and the components "." and ".." are refused with kFailed and
-// ERROR_INVALID_NAME. A file on the way counts as a missing folder (ERROR_PATH_NOT_FOUND).
+// empty path, an empty component, the components "." and "..", and a colon (a drive or a
+// stream) are refused with kFailed and ERROR_INVALID_NAME. A file on the way counts as a missing
+// folder (ERROR_PATH_NOT_FOUND).
 class AnchoredFolder {
  public:
   AnchoredFolder() = default;
@@ -57,8 +60,9 @@ class AnchoredFolder {
   // Opens the folder at the full path `folder`, refused when the folder itself is a link
   // (kBehindLink) or a file (kWrongKind); the folders above it are resolved by the system.
   AnchorResult Open(const std::wstring& folder);
-  // Opens the folder at the full path `folder` from its volume's root ("C:\",
-  // "\\server\share\", also behind "\\?\"), refused when any folder on the way is a link.
+  // Opens the folder at `folder` from its volume's root ("C:\", "\\server\share\", also
+  // behind "\\?\"), refused when any folder on the way is a link. The path is made full first
+  // as GetFullPathNameW makes it ("..", "/", trailing dots and blanks).
   AnchorResult OpenFromRoot(const std::wstring& folder);
   bool IsOpen() const { return handle_.Valid(); }
   HANDLE Handle() const { return handle_.Get(); }
@@ -70,17 +74,17 @@ class AnchoredFolder {
   AnchorResult OpenFolder(const std::wstring& relative, AnchoredFolder* folder) const;
   // Creates the folder in its existing parent; an existing folder is kDone with
   // ERROR_ALREADY_EXISTS, a link there is kBehindLink. `folder` (may be null) receives it open.
-  AnchorResult CreateFolder(const std::wstring& relative, AnchoredFolder* folder = nullptr) const;
+  AnchorResult MakeFolder(const std::wstring& relative, AnchoredFolder* folder = nullptr) const;
   // Creates (or, as `existing` says, opens or empties) the file in its existing parent with
   // `access` and `share` as CreateFileW takes them, for synchronous reads and writes. A link
   // standing there is refused (kBehindLink) and left as it is.
-  AnchorResult CreateFile(const std::wstring& relative, ExistingFile existing, DWORD access,
-                          DWORD share, UniqueHandle* file) const;
+  AnchorResult MakeFile(const std::wstring& relative, ExistingFile existing, DWORD access,
+                        DWORD share, UniqueHandle* file) const;
   // Deletes a file, its read-only attribute cleared first, or a link of either kind as the
   // link itself. A real folder is kWrongKind.
-  AnchorResult DeleteFile(const std::wstring& relative) const;
+  AnchorResult RemoveFile(const std::wstring& relative) const;
   // Deletes an empty folder, or a link of either kind as the link itself. A file is kWrongKind.
-  AnchorResult DeleteEmptyFolder(const std::wstring& relative) const;
+  AnchorResult RemoveEmptyFolder(const std::wstring& relative) const;
   // Lists this folder's items but "." and "..", in the order the system returns them.
   AnchorResult List(std::vector<FolderEntry>* entries) const;
 
