@@ -73,10 +73,7 @@ AnchorResult FromStatus(NTSTATUS status) {
   }
 }
 
-// ERROR_STOPPED_ON_SYMLINK, which MinGW's headers do not name.
-constexpr DWORD kStoppedOnLink = 681;
-
-AnchorResult BehindLink() { return Result(AnchorStatus::kBehindLink, kStoppedOnLink); }
+AnchorResult BehindLink() { return Result(AnchorStatus::kBehindLink, kErrorStoppedOnLink); }
 AnchorResult InvalidName() { return Result(AnchorStatus::kFailed, ERROR_INVALID_NAME); }
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
@@ -138,15 +135,15 @@ NTSTATUS QueryItem(HANDLE item, DWORD* attributes, bool* link) {
   return kSuccess;
 }
 
-// Opens a folder to pass through or to keep, refusing a link. A file where the folder should
-// be counts as missing when `onTheWay`, as the system reports a path through a file.
+// Opens a folder to pass through or to keep, refusing a link. On the way to an item, a missing
+// folder or a file in its place is a missing path, as the system reports it.
 AnchorResult OpenFolderIn(HANDLE parent, const std::wstring& name, ACCESS_MASK access,
                           bool onTheWay, UniqueHandle* folder) {
   NTSTATUS status = OpenRelative(parent, name, access, FILE_OPEN, FILE_DIRECTORY_FILE, folder);
   if (status == kAccessDenied && access != kPassAccess) {
     status = OpenRelative(parent, name, kPassAccess, FILE_OPEN, FILE_DIRECTORY_FILE, folder);
   }
-  if (status == kNotADirectory && onTheWay) {
+  if (onTheWay && (status == kNotADirectory || status == kNameNotFound)) {
     return Result(AnchorStatus::kMissing, ERROR_PATH_NOT_FOUND);
   }
   if (status < 0) return FromStatus(status);

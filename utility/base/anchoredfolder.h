@@ -23,6 +23,9 @@ enum class AnchorStatus {
   kFailed,      // any other failure
 };
 
+// The error code of kBehindLink: ERROR_STOPPED_ON_SYMLINK, which MinGW's headers do not name.
+constexpr DWORD kErrorStoppedOnLink = 681;
+
 struct AnchorResult {
   AnchorStatus status = AnchorStatus::kDone;
   // The system error code behind the status: ERROR_SUCCESS for kDone, except
