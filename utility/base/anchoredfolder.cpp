@@ -383,6 +383,34 @@ AnchorResult AnchoredFolder::MakeFolder(const std::wstring& relative,
   return result;
 }
 
+AnchorResult AnchoredFolder::OpenFile(const std::wstring& relative, DWORD access, DWORD share,
+                                      UniqueHandle* file) const {
+  ParentFolder parent;
+  std::wstring name;
+  AnchorResult result = Walk(handle_.Get(), relative, &parent, &name);
+  if (!result.Done()) return result;
+  UNICODE_STRING unicodeName;
+  unicodeName.Buffer = const_cast<PWSTR>(name.c_str());
+  unicodeName.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+  unicodeName.MaximumLength = unicodeName.Length;
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &unicodeName, OBJ_CASE_INSENSITIVE, parent.Get(),
+                             nullptr);
+  IO_STATUS_BLOCK io = {};
+  HANDLE handle = nullptr;
+  NTSTATUS status = NtCreateFile(&handle, access | FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes,
+                                 &io, nullptr, 0, share, FILE_OPEN,
+                                 FILE_NON_DIRECTORY_FILE | kOpenOptions, nullptr, 0);
+  if (status < 0) return FromStatus(status);
+  file->Reset(handle);
+  DWORD itemAttributes = 0;
+  bool link = false;
+  status = QueryItem(file->Get(), &itemAttributes, &link);
+  if (status >= 0 && !link) return result;
+  file->Reset();
+  return status < 0 ? FromStatus(status) : BehindLink();
+}
+
 AnchorResult AnchoredFolder::MakeFile(const std::wstring& relative, ExistingFile existing,
                                       DWORD access, DWORD share, UniqueHandle* file) const {
   ParentFolder parent;

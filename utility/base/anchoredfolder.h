@@ -83,6 +83,11 @@ class AnchoredFolder {
   // standing there is refused (kBehindLink) and left as it is.
   AnchorResult MakeFile(const std::wstring& relative, ExistingFile existing, DWORD access,
                         DWORD share, UniqueHandle* file) const;
+  // Opens the existing file with `access` and `share` as CreateFileW takes them, for
+  // synchronous reads and writes; a link there is refused (kBehindLink), a missing file is
+  // kMissing.
+  AnchorResult OpenFile(const std::wstring& relative, DWORD access, DWORD share,
+                        UniqueHandle* file) const;
   // Deletes a file, its read-only attribute cleared first, or a link of either kind as the
   // link itself. A real folder is kWrongKind.
   AnchorResult RemoveFile(const std::wstring& relative) const;

@@ -55,22 +55,15 @@ int AskAboutLockedFile(const std::wstring& path) {
   return MessageBoxW(nullptr, text.c_str(), L"提示", MB_ABORTRETRYIGNORE | MB_ICONQUESTION);
 }
 
-// What the journal of an installation did with an item about to be deleted: true when the
-// deletion is over (the item was moved aside, or must stay because the journal cannot keep
-// it), with the function's result in `result`.
-bool JournaledRemoval(const std::wstring& path, bool& result) {
-  switch (InstallJournal::Instance().BeforeRemoval(path)) {
-    case InstallJournal::Removal::kDone:
-      result = true;
-      return true;
-    case InstallJournal::Removal::kRefused:
-      DebugLine(L"Delete %s refused: it cannot be kept for the rollback\r\n", path.c_str());
-      result = false;
-      return true;
-    case InstallJournal::Removal::kProceed:
-      break;
+// Before a deletion while an installation is journaled: the item is moved aside (then the
+// deletion is done), or copied aside, or, when the journal cannot keep it (a file locked
+// against reading and renaming), it stays. Reported here when it stays.
+InstallJournal::Removal KeepForRollback(const std::wstring& path) {
+  const InstallJournal::Removal removal = InstallJournal::Instance().BeforeRemoval(path);
+  if (removal == InstallJournal::Removal::kRefused) {
+    DebugLine(L"Delete %s failed: it cannot be kept for the rollback\r\n", path.c_str());
   }
-  return false;
+  return removal;
 }
 
 }  // namespace
@@ -81,9 +74,11 @@ int Lua_DeleteFile(lua_State* L) {
   if (!ExpandedPathArgument(L, 1, L"Lua_DeleteFile", path)) return PushBoolean(L, false);
   for (;;) {
     if (!PathExists(path)) return PushBoolean(L, true);
-    bool result = false;
-    if (JournaledRemoval(path, result)) return PushBoolean(L, result);
-    int code = ShellDelete(path, kDeleteFlags);
+    // A file that the journal cannot keep is locked: asked about like one that resists.
+    const InstallJournal::Removal removal = KeepForRollback(path);
+    if (removal == InstallJournal::Removal::kDone) return PushBoolean(L, true);
+    int code = removal == InstallJournal::Removal::kRefused ? ERROR_SHARING_VIOLATION
+                                                             : ShellDelete(path, kDeleteFlags);
     if (code == 0) return PushBoolean(L, true);
     int answer = AskAboutLockedFile(path);
     if (answer == IDABORT) EndRunEarly(DeletionAbortExitCode());
@@ -98,8 +93,10 @@ int Lua_DeleteFileEx(lua_State* L) {
   std::wstring path;
   if (!ExpandedPathArgument(L, 1, L"Lua_DeleteFileEx", path)) return PushBoolean(L, false);
   if (!PathExists(path)) return PushBoolean(L, true);
-  bool result = false;
-  if (JournaledRemoval(path, result)) return PushBoolean(L, result);
+  const InstallJournal::Removal removal = KeepForRollback(path);
+  if (removal != InstallJournal::Removal::kProceed) {
+    return PushBoolean(L, removal == InstallJournal::Removal::kDone);
+  }
   return PushBoolean(L, ShellDelete(path, kQuietDeleteFlags) == 0);
 }
 
@@ -109,8 +106,7 @@ int Lua_DelFileRecursive(lua_State* L) {
   std::wstring path;
   if (!ExpandedPathArgument(L, 1, kFunction, path)) return PushBoolean(L, false);
   if (!PathExists(path)) return PushBoolean(L, true);
-  bool result = false;
-  if (JournaledRemoval(path, result)) return 0;
+  if (KeepForRollback(path) != InstallJournal::Removal::kProceed) return 0;
   if (PathIsDirectoryW(path.c_str())) {
     DebugLine(L"PathIsDirectoryW");
     DeleteDirectories(path.c_str());
@@ -133,13 +129,20 @@ int Lua_DelFileRecursiveEx(lua_State* L) {
   std::wstring path;
   if (!ExpandedPathArgument(L, 1, kFunction, path)) return PushBoolean(L, false);
   if (!PathExists(path)) return PushBoolean(L, true);
-  bool result = false;
-  if (JournaledRemoval(path, result)) return 0;
   DeleteErrorCallback onError;
   if (callback) {
     onError = [&callback](const wchar_t* file, unsigned long error) {
       return callback->CallPathCode(file, error);
     };
+  }
+  switch (KeepForRollback(path)) {
+    case InstallJournal::Removal::kDone:
+      return 0;
+    case InstallJournal::Removal::kRefused:
+      if (onError) onError(path.c_str(), ERROR_SHARING_VIOLATION);
+      return 0;
+    case InstallJournal::Removal::kProceed:
+      break;
   }
   if (PathIsDirectoryW(path.c_str())) {
     DebugLine(L"PathIsDirectoryW");
