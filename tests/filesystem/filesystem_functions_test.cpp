@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "debugcapture.h"
-#include "filelinks.h"
+#include "linkstandins.h"
 #include "qlmscriptengine.h"
 #include "scripttest.h"
 #include "stringconv.h"
@@ -373,8 +373,10 @@ TEST_F(FileSystemFunctions, RecursiveDeleteDoesNotFollowFolderLinks) {
   ASSERT_TRUE(CreateDirectoryW(At(L"elsewhere").c_str(), nullptr));
   Write(L"elsewhere\\keep.txt");
   ASSERT_TRUE(CreateDirectoryW(At(L"tree").c_str(), nullptr));
+  // Wine's CreateSymbolicLinkW reports success and makes nothing.
   if (!CreateSymbolicLinkW(At(L"tree\\link").c_str(), At(L"elsewhere").c_str(),
-                           SYMBOLIC_LINK_FLAG_DIRECTORY)) {
+                           SYMBOLIC_LINK_FLAG_DIRECTORY) ||
+      !FileExists(At(L"tree\\link"))) {
     GTEST_SKIP() << "folder links unavailable, error " << GetLastError();
   }
   EXPECT_EQ(Call("Lua_DelFileRecursive", At(L"tree")), "<none>");
@@ -382,12 +384,9 @@ TEST_F(FileSystemFunctions, RecursiveDeleteDoesNotFollowFolderLinks) {
   EXPECT_FALSE(FileExists(At(L"tree")));
 }
 
-// Wine cannot create junctions or symbolic links: the folder "tree\\link" stands in for one
-// through the link test that every deletion asks. Its content is what a real link's target
-// holds; no deletion may reach it, whether the link is given or met inside a tree.
-std::wstring g_linked;
-bool IsTheLinkedPath(const wchar_t* path) { return lstrcmpiW(path, g_linked.c_str()) == 0; }
-
+// The folder "tree\\link" stands in for a link (see LinkStandIns): its content is what a real
+// link's target holds, and no deletion may reach it, whether the link is given, met inside a
+// tree or on the way to the path given. Everything else in the tree goes.
 TEST_F(FileSystemFunctions, NoDeletionReachesThroughALink) {
   const struct {
     const char* call;
@@ -398,24 +397,29 @@ TEST_F(FileSystemFunctions, NoDeletionReachesThroughALink) {
       {"Lua_DelFileRecursive", L"tree", "<none>", true},
       {"Lua_DelFileRecursiveEx", L"tree", "<none>", true},
       {"Lua_DelFileRecursive", L"tree\\link", "<none>", false},
-      {"Lua_DeleteFileEx", L"tree", "boolean:false", false},
+      {"Lua_DeleteFileEx", L"tree", "boolean:false", true},
       {"Lua_DeleteFileEx", L"tree\\link", "boolean:false", false},
-      {"Lua_DeleteFile", L"tree", "boolean:true", false},  // asked, and answered Ignore
+      {"Lua_DeleteFile", L"tree", "boolean:true", true},  // asked, and answered Ignore
+      {"Lua_DelFileRecursive", L"tree\\link\\theirs.txt", "<none>", false},
+      {"Lua_DelFileRecursiveEx", L"tree\\link\\theirs.txt", "<none>", false},
+      {"Lua_DelFileRecursive", L"tree\\link\\sub", "<none>", false},
+      {"Lua_DeleteFileEx", L"tree\\link\\theirs.txt", "boolean:false", false},
+      {"Lua_DeleteFile", L"tree\\link\\sub", "boolean:true", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.call) + " " + WideToUtf8(c.target));
-    ASSERT_TRUE(SHCreateDirectoryExW(nullptr, At(L"tree\\link").c_str(), nullptr) ==
+    ASSERT_TRUE(SHCreateDirectoryExW(nullptr, At(L"tree\\link\\sub").c_str(), nullptr) ==
                     ERROR_SUCCESS ||
-                FileExists(At(L"tree\\link")));
+                FileExists(At(L"tree\\link\\sub")));
     Write(L"tree\\own.txt");
     Write(L"tree\\link\\theirs.txt");
-    g_linked = At(L"tree\\link");
-    SetLinkProbeForTesting(IsTheLinkedPath);
+    Write(L"tree\\link\\sub\\theirs.txt");
+    LinkStandIns links;
+    ASSERT_TRUE(links.Mark(At(L"tree\\link")));
     MessageBoxAnswerer answerer(kPromptCaption, IDIGNORE);
-    const std::string result = Call(c.call, At(c.target));
-    SetLinkProbeForTesting(nullptr);
-    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(Call(c.call, At(c.target)), c.result);
     EXPECT_TRUE(FileExists(At(L"tree\\link\\theirs.txt")));
+    EXPECT_TRUE(FileExists(At(L"tree\\link\\sub\\theirs.txt")));
     EXPECT_EQ(FileExists(At(L"tree\\own.txt")), !c.ownFileGone);
   }
 }

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "archivefixture.h"
-#include "filelinks.h"
+#include "linkstandins.h"
 #include "payloadfixture.h"
 #include "qlmscriptengine.h"
 #include "stringconv.h"
@@ -306,22 +306,22 @@ INSTANTIATE_TEST_SUITE_P(Names, HostileNameTest, ::testing::ValuesIn(kNames));
 
 // ---- links below the destination ----
 
-// Wine cannot create junctions or symbolic links, so the path that the test names stands in
-// for one: the extraction asks the same question of it that it asks of a real link.
-std::wstring g_linked;
-bool IsTheLinkedPath(const wchar_t* path) { return lstrcmpiW(path, g_linked.c_str()) == 0; }
-
+// The items that the test marks stand in for links (see LinkStandIns).
 TEST(UnCompress7z, NothingIsCreatedOrWrittenThroughALink) {
   struct {
     const char* label;
-    const wchar_t* linked;  // below the destination, made as a real folder or file first
+    const wchar_t* linked;     // made as a real folder or file first, then marked
+    const wchar_t* extractTo;  // the destination given, below the temporary folder
   } cases[] = {
-      {"a folder on the way", L"a"},
-      {"a deeper folder", L"a\\b"},
-      {"the file itself", L"a\\b\\c.txt"},
+      {"a folder on the way", L"a", L""},
+      {"a deeper folder", L"a\\b", L""},
+      {"the file itself", L"a\\b\\c.txt", L""},
+      {"the destination", L"a", L"a"},
+      {"a folder above the destination", L"a", L"a\\b"},
   };
   SetGlobalPath("SRC", PayloadData() + L"\\edge.7z");
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
     TempFolder dest(L"qlmlink");
     const std::wstring linked = dest / c.linked;
     ASSERT_EQ(SHCreateDirectoryExW(nullptr, (dest / L"a\\b").c_str(), nullptr), ERROR_SUCCESS);
@@ -329,16 +329,18 @@ TEST(UnCompress7z, NothingIsCreatedOrWrittenThroughALink) {
     if (file) {
       ASSERT_TRUE(WriteFileBytes(linked, "theirs"));
     }
-    g_linked = linked;
-    SetLinkProbeForTesting(IsTheLinkedPath);
-    SetGlobalPath("DEST", dest.Path());
-    const bool extracted = RunBool("return Lua_UnCompress7z(SRC, DEST, true)");
-    SetLinkProbeForTesting(nullptr);
-    EXPECT_FALSE(extracted) << c.label;
+    LinkStandIns links;
+    ASSERT_TRUE(links.Mark(linked));
+    const std::wstring destination = *c.extractTo ? dest / c.extractTo : dest.Path();
+    SetGlobalPath("DEST", destination);
+    EXPECT_FALSE(RunBool("return Lua_UnCompress7z(SRC, DEST, true)"));
     if (file) {
-      EXPECT_EQ("theirs", ReadFileBytes(linked)) << c.label;
+      EXPECT_EQ("theirs", ReadFileBytes(linked));
     } else {
-      EXPECT_FALSE(FileExists(dest / L"a\\b\\c.txt")) << c.label;
+      EXPECT_FALSE(FileExists(dest / L"a\\b\\c.txt"));
+      if (*c.extractTo) {
+        EXPECT_FALSE(FileExists(destination + L"\\a"));
+      }
     }
   }
 }

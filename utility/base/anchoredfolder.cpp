@@ -198,7 +198,8 @@ NTSTATUS MarkForDeletion(HANDLE item) {
 
 // Deletes the item through its own handle: a link as itself, otherwise only the kind asked
 // for. The item goes when the handle closes, at the end of this function.
-AnchorResult DeleteItem(HANDLE anchor, const std::wstring& relative, bool folder) {
+AnchorResult DeleteItem(HANDLE anchor, const std::wstring& relative, bool folder,
+                        ReadOnlyFile readOnly) {
   ParentFolder parent;
   std::wstring name;
   AnchorResult result = Walk(anchor, relative, &parent, &name);
@@ -219,7 +220,8 @@ AnchorResult DeleteItem(HANDLE anchor, const std::wstring& relative, bool folder
     return Result(AnchorStatus::kWrongKind, folder ? ERROR_DIRECTORY : ERROR_ACCESS_DENIED);
   }
   // A read-only file cannot be marked for deletion; a folder keeps its own attributes.
-  const bool clearReadOnly = !folder && (attributes & FILE_ATTRIBUTE_READONLY);
+  const bool clearReadOnly =
+      !folder && readOnly == ReadOnlyFile::kClear && (attributes & FILE_ATTRIBUTE_READONLY);
   if (clearReadOnly) {
     status = SetAttributes(item.Get(), attributes & ~FILE_ATTRIBUTE_READONLY);
     if (status < 0) return FromStatus(status);
@@ -467,12 +469,13 @@ AnchorResult AnchoredFolder::MakeFile(const std::wstring& relative, ExistingFile
   return result;
 }
 
-AnchorResult AnchoredFolder::RemoveFile(const std::wstring& relative) const {
-  return DeleteItem(handle_.Get(), relative, false);
+AnchorResult AnchoredFolder::RemoveFile(const std::wstring& relative,
+                                        ReadOnlyFile readOnly) const {
+  return DeleteItem(handle_.Get(), relative, false, readOnly);
 }
 
 AnchorResult AnchoredFolder::RemoveEmptyFolder(const std::wstring& relative) const {
-  return DeleteItem(handle_.Get(), relative, true);
+  return DeleteItem(handle_.Get(), relative, true, ReadOnlyFile::kKeep);
 }
 
 AnchorResult AnchoredFolder::List(std::vector<FolderEntry>* entries) const {

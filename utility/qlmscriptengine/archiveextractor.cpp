@@ -14,9 +14,9 @@
 #include "7zFile.h"
 #include "archiveinput.h"
 #include "debugoutput.h"
-#include "filelinks.h"
 #include "folderreader.h"
 #include "installjournal.h"
+#include "itemfolders.h"
 #include "scopeguard.h"
 #include "scriptcallback.h"
 
@@ -69,54 +69,62 @@ const wchar_t* FindUnsafeName(const CSzArEx& db, std::vector<wchar_t>& name) {
   return nullptr;
 }
 
-bool SetLastWriteTime(HANDLE file, const CSzArEx& db, UInt32 index) {
-  if (!SzBitWithVals_Check(&db.MTime, index)) return true;
-  FILETIME time;
-  time.dwLowDateTime = db.MTime.Vals[index].Low;
-  time.dwHighDateTime = db.MTime.Vals[index].High;
-  return SetFileTime(file, nullptr, nullptr, &time) != FALSE;
-}
-
-void ApplyAttributes(const wchar_t* path, const CSzArEx& db, UInt32 index) {
-  if (!SzBitWithVals_Check(&db.Attribs, index)) return;
-  UInt32 attributes = db.Attribs.Vals[index];
-  if (attributes & kAttributeUnixExtension) attributes &= kAttributeUnixExtension - 1;
-  SetFileAttributesW(path, attributes);
-}
-
-// Creates a folder of the archive, journaled first when it is new; false when the journal
-// cannot keep it.
-bool CreateJournaledFolder(const wchar_t* path) {
-  if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES) return true;
-  if (!InstallJournal::Instance().BeforeNewFolder(path)) return false;
-  CreateDirectoryW(path, nullptr);
-  return true;
-}
-
-HANDLE CreateItemFile(const wchar_t* path) {
-  return CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
-// Creates every folder named before a "/" in the name part of `path` (which starts at
-// `nameStart`) and turns those separators into "\\". A folder that exists as a link stops it
-// before anything is created through the link: false then. `knownParent` remembers the parent
-// folder of the previous item, whose levels were looked at already.
-bool CreateParentFolders(std::vector<wchar_t>& path, size_t nameStart, std::wstring& knownParent) {
-  const wchar_t* lastSlash = wcsrchr(path.data() + nameStart, L'/');
-  const std::wstring parent =
-      lastSlash ? std::wstring(path.data(), static_cast<size_t>(lastSlash - path.data())) : L"";
-  const bool known = !parent.empty() && parent == knownParent;
-  for (size_t k = nameStart; path[k] != L'\0'; ++k) {
-    if (path[k] != L'/') continue;
-    path[k] = L'\0';
-    const bool link = !known && IsLinkPath(path.data());
-    if (!known && !link && !CreateJournaledFolder(path.data())) return false;
-    path[k] = link ? L'/' : L'\\';
-    if (link) return false;
+// Gives the written file the item's modification time (as its last-write time) and attribute
+// word, through its handle; either may be absent.
+void SetTimeAndAttributes(HANDLE file, const CSzArEx& db, UInt32 index) {
+  FILE_BASIC_INFO info = {};  // zero leaves a time or the attributes as they are
+  if (SzBitWithVals_Check(&db.MTime, index)) {
+    info.LastWriteTime.LowPart = db.MTime.Vals[index].Low;
+    info.LastWriteTime.HighPart = static_cast<LONG>(db.MTime.Vals[index].High);
   }
-  knownParent = parent;
-  return true;
+  if (SzBitWithVals_Check(&db.Attribs, index)) {
+    UInt32 attributes = db.Attribs.Vals[index];
+    if (attributes & kAttributeUnixExtension) attributes &= kAttributeUnixExtension - 1;
+    info.FileAttributes = attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
+  }
+  if (info.LastWriteTime.QuadPart != 0 || info.FileAttributes != 0) {
+    SetFileInformationByHandle(file, FileBasicInfo, &info, sizeof(info));
+  }
+}
+
+// The components of an item's name, separated by "/" (or "\\").
+void SplitName(const wchar_t* name, std::vector<std::wstring>* components) {
+  components->clear();
+  const wchar_t* start = name;
+  for (const wchar_t* p = name;; ++p) {
+    if (*p == L'\0' || IsSeparator(*p)) {
+      components->emplace_back(start, static_cast<size_t>(p - start));
+      if (*p == L'\0') return;
+      start = p + 1;
+    }
+  }
+}
+
+// Creates the item's folders and, for a file item, the file through the handle of its folder,
+// replacing an existing file (its read-only attribute cleared first). `parent` is set to the
+// item's folder once it is reached.
+AnchorResult CreateItem(ItemFolders& folders, const std::vector<std::wstring>& components,
+                        bool isFolder, const AnchoredFolder** parent, UniqueHandle* file) {
+  AnchorResult result;
+  *parent = folders.Reach(components, components.size() - (isFolder ? 0 : 1), &result);
+  if (*parent == nullptr || isFolder) return result;
+  return (*parent)->MakeFile(components.back(), ExistingFile::kReplace, GENERIC_WRITE,
+                             FILE_SHARE_READ, file);
+}
+
+// An item that would be created or written through a link below the destination fails like
+// an unsafe name: the link could lead anywhere.
+SRes StopAtLink(const wchar_t* path) {
+  DebugLine(L"Fun:%s, Description: item %s lies behind a link, extraction stopped.\r\n",
+            L"ExtractArchive", path);
+  return SZ_ERROR_UNSUPPORTED;
+}
+
+// The system's error code for an item that could not be created: a file in the place of one of
+// its folders is a missing path, as when the file is created by its path.
+DWORD CreationError(const AnchorResult& result, const AnchoredFolder* parent) {
+  return parent == nullptr && result.status == AnchorStatus::kWrongKind ? ERROR_PATH_NOT_FOUND
+                                                                        : result.error;
 }
 
 // Makes *itemReader the reader at the data of item `index` (null for an item without data)
@@ -205,10 +213,22 @@ SRes ExtractItems(ISeekInStreamPtr stream, const std::wstring& destination,
     return SZ_ERROR_UNSUPPORTED;
   }
 
+  // The destination is reached from its volume's root without passing a link, and every item
+  // is created relative to its handle: nothing can be swapped for a link on the way.
+  AnchoredFolder destinationFolder;
+  const AnchorResult opened = destinationFolder.OpenFromRoot(destination);
+  if (opened.status == AnchorStatus::kBehindLink) {
+    DebugLine(L"Fun:%s, Description: destination %s lies behind a link, nothing extracted.\r\n",
+              L"ExtractArchive", destination.c_str());
+    return SZ_ERROR_UNSUPPORTED;
+  }
+  if (!opened.Done()) return kStatusFailed;
+
   ArchiveInput input(stream);
   std::unique_ptr<FolderReader> reader;
   const size_t nameStart = destination.size() + 1;
-  std::wstring knownParent;
+  ItemFolders folders(destinationFolder, destination);
+  std::vector<std::wstring> components;
 
   for (UInt32 i = 0; i < db.NumFiles; ++i) {
     size_t nameUnits = SzArEx_GetFileNameUtf16(&db, i, nullptr);
@@ -216,6 +236,8 @@ SRes ExtractItems(ISeekInStreamPtr stream, const std::wstring& destination,
     destination.copy(path.data(), destination.size());
     path[destination.size()] = L'\\';
     SzArEx_GetFileNameUtf16(&db, i, reinterpret_cast<UInt16*>(path.data() + nameStart));
+    SplitName(path.data() + nameStart, &components);
+    std::replace(path.begin() + nameStart, path.end(), L'/', L'\\');
     const wchar_t* fullPath = path.data();
 
     const bool isFolder = SzArEx_IsDir(&db, i);
@@ -225,35 +247,23 @@ SRes ExtractItems(ISeekInStreamPtr stream, const std::wstring& destination,
       status = PrepareItem(db, i, input, limits, reader, &itemReader, &size);
       if (status != SZ_OK) break;
     }
-    // An item that would be written through a link below the destination fails like an
-    // unsafe name: the link could lead anywhere.
-    if (!CreateParentFolders(path, nameStart, knownParent) || IsLinkPath(fullPath)) {
-      DebugLine(L"Fun:%s, Description: item %s lies behind a link, extraction stopped.\r\n",
-                L"ExtractArchive", fullPath);
-      status = SZ_ERROR_UNSUPPORTED;
-      break;
-    }
-    if (isFolder) {
-      if (!CreateJournaledFolder(fullPath)) {
-        status = kStatusFailed;
-        break;
-      }
-      continue;
-    }
-
     // The file that is there is kept aside before anything of it changes.
-    if (!InstallJournal::Instance().BeforeFileWrite(fullPath)) {
+    if (!isFolder && !InstallJournal::Instance().BeforeFileWrite(fullPath)) {
       status = kStatusFailed;
       break;
     }
-    DWORD existing = GetFileAttributesW(fullPath);
-    if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY)) {
-      SetFileAttributesW(fullPath, existing & ~FILE_ATTRIBUTE_READONLY);
+    const AnchoredFolder* parent = nullptr;
+    UniqueHandle file;
+    AnchorResult created = CreateItem(folders, components, isFolder, &parent, &file);
+    if (created.status == AnchorStatus::kBehindLink) {
+      status = StopAtLink(fullPath);
+      break;
     }
+    if (isFolder) continue;  // a folder that cannot be created is passed over
+
     bool writeFailed = false;
-    UniqueHandle file(CreateItemFile(fullPath));
-    if (!file) {
-      DWORD error = GetLastError();
+    if (!created.Done()) {
+      DWORD error = CreationError(created, parent);
       if (error == 0 || createError == nullptr) {
         status = kStatusFailed;
         break;
@@ -273,8 +283,14 @@ SRes ExtractItems(ISeekInStreamPtr stream, const std::wstring& destination,
         status = kStatusFailed;
         break;
       }
-      file.Reset(CreateItemFile(fullPath));
-      if (!file) {
+      // The script may have moved things out of the way: every level is looked at again.
+      folders.Reset();
+      created = CreateItem(folders, components, false, &parent, &file);
+      if (created.status == AnchorStatus::kBehindLink) {
+        status = StopAtLink(fullPath);
+        break;
+      }
+      if (!created.Done()) {
         status = kStatusFailed;
         break;
       }
@@ -286,16 +302,15 @@ SRes ExtractItems(ISeekInStreamPtr stream, const std::wstring& destination,
       // Nothing of an item whose data failed its checks stays behind.
       if (!writeFailed) {
         file.Reset();
-        DeleteFileW(fullPath);
+        parent->RemoveFile(components.back());
       }
       break;
     }
-    SetLastWriteTime(file.Get(), db, i);
+    SetTimeAndAttributes(file.Get(), db, i);
     if (!CloseHandle(file.Release()) && GetLastError() != 0) {
       status = kStatusFailed;
       break;
     }
-    ApplyAttributes(fullPath, db, i);
     if (fileDone != nullptr) fileDone->CallPath(fullPath);
   }
   return status;

@@ -1,29 +1,14 @@
 #include "deletedirectories.h"
 
 #include <windows.h>
-#include <shlwapi.h>
 
 #include <string>
+#include <vector>
 
+#include "anchoredfolder.h"
 #include "debugoutput.h"
-#include "filelinks.h"
 
 namespace {
-
-class FindGuard {
- public:
-  explicit FindGuard(HANDLE find) : find_(find) {}
-  FindGuard(const FindGuard&) = delete;
-  FindGuard& operator=(const FindGuard&) = delete;
-  ~FindGuard() {
-    if (find_ != INVALID_HANDLE_VALUE) FindClose(find_);
-  }
-  bool Valid() const { return find_ != INVALID_HANDLE_VALUE; }
-  HANDLE Get() const { return find_; }
-
- private:
-  HANDLE find_;
-};
 
 std::wstring FullPath(const wchar_t* path) {
   wchar_t buffer[MAX_PATH] = {};
@@ -40,11 +25,10 @@ std::wstring WithoutTrailingSeparators(std::wstring path) {
 // Leaves `folder` as current directory before it is removed: the current directory moves to
 // the folder's parent. Paths are compared in full and without regard to case, as the file
 // system does.
-void LeaveIfCurrent(const wchar_t* folder) {
+void LeaveIfCurrent(const std::wstring& full) {
   wchar_t current[MAX_PATH] = {};
   DWORD units = GetCurrentDirectoryW(MAX_PATH, current);
   if (units == 0 || units >= MAX_PATH) return;
-  std::wstring full = WithoutTrailingSeparators(FullPath(folder));
   if (full.empty() || lstrcmpiW(WithoutTrailingSeparators(current).c_str(), full.c_str()) != 0) {
     return;
   }
@@ -55,63 +39,78 @@ void LeaveIfCurrent(const wchar_t* folder) {
   SetCurrentDirectoryW(parent.c_str());
 }
 
-// Calls `visit`(full path, attributes) for every entry of `folder` but "." and "..", in the
-// order the system returns them; false when the enumeration cannot start.
-template <typename Visit>
-bool ForEachEntry(const wchar_t* folder, Visit visit) {
-  wchar_t pattern[MAX_PATH] = {};
-  if (PathCombineW(pattern, folder, L"*.*") == nullptr) return false;
-  WIN32_FIND_DATAW entry = {};
-  FindGuard find(FindFirstFileW(pattern, &entry));
-  if (!find.Valid()) return false;
-  std::wstring prefix = FullPath(pattern);
-  prefix.erase(prefix.find_last_of(L"\\/") + 1);
-  do {
-    const std::wstring name = entry.cFileName;
-    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && (name == L"." || name == L"..")) {
-      continue;
-    }
-    visit(prefix + name, entry.dwFileAttributes);
-  } while (FindNextFileW(find.Get(), &entry));
-  return true;
+// Wine reports a Unix symbolic link as a reparse point (tag 0) by path and in listings, while
+// a handle opened on it is its target's; such a word counts as a link too.
+bool ReportedAsLink(DWORD attributes, DWORD tag) {
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+         (tag == 0 || IsReparseTagNameSurrogate(tag));
 }
 
-void RemoveTree(const wchar_t* operation, const wchar_t* folder,
-                const DeleteErrorCallback* onError) {
-  DebugLine(L"%s %s", operation, folder);
-  const bool listed = ForEachEntry(folder, [&](const std::wstring& path, DWORD attributes) {
-    // A link is removed as the link itself, never emptied: its content lives elsewhere.
-    if (IsLinkEntry(path.c_str(), attributes)) {
-      RemoveLink(path.c_str(), attributes);
-      return;
-    }
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-      RemoveTree(operation, path.c_str(), onError);
-      return;
-    }
-    if (attributes & FILE_ATTRIBUTE_READONLY) {
-      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    }
-    if (!DeleteFileW(path.c_str()) && onError && *onError) {
-      DWORD error = GetLastError();
-      (*onError)(path.c_str(), error);
-    }
-  });
-  if (!listed) return;
-  LeaveIfCurrent(folder);
-  RemoveDirectoryW(folder);
+struct Removal {
+  const wchar_t* operation;            // the debug line's name for each folder, or null
+  const DeleteErrorCallback* onError;  // told of each file that resists, or null
+  unsigned long firstError;            // the first failure of any item
+};
+
+void Note(Removal& removal, const AnchorResult& result) {
+  if (!result.Done() && result.status != AnchorStatus::kMissing && removal.firstError == 0) {
+    removal.firstError = result.error;
+  }
 }
 
-// A folder given as a link loses the link only.
+// Removes the folder `name` of `parent` (full path `path`) with its content; a link is removed
+// as itself. A folder that cannot be opened or listed is left untouched.
+AnchorResult RemoveTree(Removal& removal, const AnchoredFolder& parent, const std::wstring& name,
+                        const std::wstring& path) {
+  AnchoredFolder folder;
+  AnchorResult opened = parent.OpenFolder(name, &folder);
+  if (opened.status == AnchorStatus::kBehindLink) return parent.RemoveFile(name);
+  std::vector<FolderEntry> entries;
+  if (opened.Done()) opened = folder.List(&entries);
+  if (!opened.Done()) return opened;
+  for (const FolderEntry& entry : entries) {
+    const std::wstring entryPath = path + L'\\' + entry.name;
+    if (ReportedAsLink(entry.attributes, entry.reparseTag)) {
+      Note(removal, folder.RemoveFile(entry.name));
+    } else if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (removal.operation != nullptr) DebugLine(L"%s %s", removal.operation, entryPath.c_str());
+      Note(removal, RemoveTree(removal, folder, entry.name, entryPath));
+    } else {
+      const AnchorResult removed = folder.RemoveFile(entry.name);
+      Note(removal, removed);
+      if (!removed.Done() && removal.onError != nullptr && *removal.onError) {
+        (*removal.onError)(entryPath.c_str(), removed.error);
+      }
+    }
+  }
+  folder = AnchoredFolder();  // the folder goes once no handle of ours holds it
+  LeaveIfCurrent(path);
+  return parent.RemoveEmptyFolder(name);
+}
+
+// Opens the parent of `path` from the volume's root; false when it is behind a link, missing
+// or otherwise out of reach (`result` says why).
+bool OpenParent(const wchar_t* path, std::wstring* full, AnchoredFolder* parent,
+                std::wstring* name, AnchorResult* result) {
+  *full = WithoutTrailingSeparators(FullPath(path));
+  *result = full->empty() ? AnchorResult{AnchorStatus::kFailed, ERROR_INVALID_NAME}
+                          : OpenParentFromRoot(*full, parent, name);
+  return result->Done();
+}
+
 void RemoveFolder(const wchar_t* operation, const wchar_t* folder,
                   const DeleteErrorCallback* onError) {
-  const DWORD attributes = GetFileAttributesW(folder);
-  if (IsLinkEntry(folder, attributes)) {
-    DebugLine(L"%s %s", operation, folder);
-    RemoveLink(folder, attributes);
+  DebugLine(L"%s %s", operation, folder);
+  std::wstring full, name;
+  AnchoredFolder parent;
+  AnchorResult result;
+  if (!OpenParent(folder, &full, &parent, &name, &result)) return;
+  if (ReportedAsLink(GetFileAttributesW(folder), 0)) {
+    parent.RemoveFile(name);
     return;
   }
-  RemoveTree(operation, folder, onError);
+  Removal removal{operation, onError, 0};
+  RemoveTree(removal, parent, name, full);
 }
 
 }  // namespace
@@ -124,14 +123,30 @@ void DeleteDirectoriesEx(const wchar_t* folder, const DeleteErrorCallback& onErr
   RemoveFolder(L"QLMScriptEngine::DeleteDirectoriesEx", folder, &onError);
 }
 
-bool UnlinkLinksBelow(const wchar_t* folder) {
-  bool allRemoved = true;
-  ForEachEntry(folder, [&allRemoved](const std::wstring& path, DWORD attributes) {
-    if (IsLinkEntry(path.c_str(), attributes)) {
-      allRemoved = RemoveLink(path.c_str(), attributes) && allRemoved;
-    } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-      allRemoved = UnlinkLinksBelow(path.c_str()) && allRemoved;
-    }
-  });
-  return allRemoved;
+unsigned long DeleteSingleFile(const wchar_t* path, bool clearReadOnly) {
+  std::wstring full, name;
+  AnchoredFolder parent;
+  AnchorResult result;
+  if (OpenParent(path, &full, &parent, &name, &result)) {
+    result = parent.RemoveFile(name, clearReadOnly ? ReadOnlyFile::kClear : ReadOnlyFile::kKeep);
+  }
+  return result.error;
+}
+
+unsigned long DeleteFileOrTree(const wchar_t* path) {
+  std::wstring full, name;
+  AnchoredFolder parent;
+  AnchorResult result;
+  if (!OpenParent(path, &full, &parent, &name, &result)) return result.error;
+  ItemKind kind = ItemKind::kMissing;
+  result = parent.Inspect(name, &kind);
+  if (!result.Done()) return result.error;
+  if (kind == ItemKind::kMissing) return 0;
+  if (kind != ItemKind::kFolder || ReportedAsLink(GetFileAttributesW(path), 0)) {
+    return parent.RemoveFile(name).error;
+  }
+  Removal removal{nullptr, nullptr, 0};
+  result = RemoveTree(removal, parent, name, full);
+  if (result.Done()) return 0;
+  return removal.firstError != 0 ? removal.firstError : result.error;
 }

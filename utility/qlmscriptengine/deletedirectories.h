@@ -1,7 +1,9 @@
-// Removal of folder trees behind the recursive deletion functions. Read-only files are cleared
-// before deletion; what cannot be deleted stays, and the removal goes on with the rest. A
-// junction or symbolic link, whether given or met below, is removed as the link itself: what it
-// points to is never touched.
+// Removal of files and folder trees behind the deletion functions. Every item is reached by
+// handle from its volume's root, one folder at a time (AnchoredFolder): a junction or symbolic
+// link, whether given or met below, is removed as the link itself, and nothing behind a link
+// on the way is touched, even when a folder is swapped for a link during the removal.
+// Read-only files in a tree are cleared before deletion; what cannot be deleted stays, and the
+// removal goes on with the rest.
 #pragma once
 #include <functional>
 
@@ -13,6 +15,9 @@ using DeleteErrorCallback = std::function<int(const wchar_t* path, unsigned long
 void DeleteDirectories(const wchar_t* folder);
 // The same, calling `onError` (when set) for every file that cannot be deleted.
 void DeleteDirectoriesEx(const wchar_t* folder, const DeleteErrorCallback& onError);
-// Removes every link below `folder` (the links themselves), so that a deletion of the tree
-// that follows cannot reach through one; false when a link could not be removed.
-bool UnlinkLinksBelow(const wchar_t* folder);
+// Deletes the file (or link) at `path`; a read-only file stays unless `clearReadOnly`.
+// Returns 0, or the system error code of the failure.
+unsigned long DeleteSingleFile(const wchar_t* path, bool clearReadOnly);
+// Deletes the file, link or folder tree at `path`. Returns 0 when it is gone (or was missing),
+// otherwise the system error code of the first failure.
+unsigned long DeleteFileOrTree(const wchar_t* path);

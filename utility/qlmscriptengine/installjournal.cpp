@@ -177,7 +177,8 @@ bool InstallJournal::Append(const JournalEntry& entry) {
 
 bool InstallJournal::NoteMissingFolders(const std::wstring& folder) {
   std::vector<std::wstring> missing;
-  for (std::wstring path = folder; path.size() > 3 && ItemAttributes(path) == INVALID_FILE_ATTRIBUTES;
+  for (std::wstring path = folder; path.size() > 3 && !createdFolders_.count(Identity(path)) &&
+                                   ItemAttributes(path) == INVALID_FILE_ATTRIBUTES;
        path = ParentOf(path)) {
     missing.push_back(path);
   }

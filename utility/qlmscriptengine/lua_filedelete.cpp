@@ -6,7 +6,6 @@
 
 #include "debugoutput.h"
 #include "deletedirectories.h"
-#include "filelinks.h"
 #include "installjournal.h"
 #include "lua_args.h"
 #include "lua_filesystem.h"
@@ -16,31 +15,6 @@
 #include "windowstation.h"
 
 namespace {
-
-constexpr FILEOP_FLAGS kDeleteFlags = FOF_SILENT | FOF_NOCONFIRMATION;
-constexpr FILEOP_FLAGS kQuietDeleteFlags =
-    FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR | FOF_NOERRORUI;
-
-// Deletes a file or a folder with its content through the shell; returns the shell's code.
-// A link given is removed as the link itself, and the links inside a folder are removed before
-// the shell sees it, so that no deletion reaches through one into what it points to; a folder
-// with a link that cannot be removed is not handed to the shell at all.
-int ShellDelete(const std::wstring& path, FILEOP_FLAGS flags) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (IsLinkEntry(path.c_str(), attributes)) {
-    return RemoveLink(path.c_str(), attributes) ? 0 : static_cast<int>(GetLastError());
-  }
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-      !UnlinkLinksBelow(path.c_str())) {
-    return ERROR_ACCESS_DENIED;
-  }
-  std::wstring list = path + L'\0';
-  SHFILEOPSTRUCTW operation = {};
-  operation.wFunc = FO_DELETE;
-  operation.pFrom = list.c_str();
-  operation.fFlags = flags;
-  return SHFileOperationW(&operation);
-}
 
 // Asks whether to retry, abort or ignore a deletion that failed; returns the answer. Where no
 // user can see the box it would wait forever: the text goes to the debugger output instead and
@@ -77,8 +51,9 @@ int Lua_DeleteFile(lua_State* L) {
     // A file that the journal cannot keep is locked: asked about like one that resists.
     const InstallJournal::Removal removal = KeepForRollback(path);
     if (removal == InstallJournal::Removal::kDone) return PushBoolean(L, true);
-    int code = removal == InstallJournal::Removal::kRefused ? ERROR_SHARING_VIOLATION
-                                                             : ShellDelete(path, kDeleteFlags);
+    int code = removal == InstallJournal::Removal::kRefused
+                   ? ERROR_SHARING_VIOLATION
+                   : static_cast<int>(DeleteFileOrTree(path.c_str()));
     if (code == 0) return PushBoolean(L, true);
     int answer = AskAboutLockedFile(path);
     if (answer == IDABORT) EndRunEarly(DeletionAbortExitCode());
@@ -97,7 +72,7 @@ int Lua_DeleteFileEx(lua_State* L) {
   if (removal != InstallJournal::Removal::kProceed) {
     return PushBoolean(L, removal == InstallJournal::Removal::kDone);
   }
-  return PushBoolean(L, ShellDelete(path, kQuietDeleteFlags) == 0);
+  return PushBoolean(L, DeleteFileOrTree(path.c_str()) == 0);
 }
 
 int Lua_DelFileRecursive(lua_State* L) {
@@ -112,7 +87,7 @@ int Lua_DelFileRecursive(lua_State* L) {
     DeleteDirectories(path.c_str());
   } else {
     DebugLine(L"Path is file!");
-    DeleteFileW(path.c_str());
+    DeleteSingleFile(path.c_str(), false);
   }
   return 0;
 }
@@ -149,7 +124,8 @@ int Lua_DelFileRecursiveEx(lua_State* L) {
     DeleteDirectoriesEx(path.c_str(), onError);
   } else {
     DebugLine(L"Path is file!");
-    if (!DeleteFileW(path.c_str()) && onError) onError(path.c_str(), GetLastError());
+    const unsigned long error = DeleteSingleFile(path.c_str(), false);
+    if (error != 0 && onError) onError(path.c_str(), error);
   }
   return 0;
 }
