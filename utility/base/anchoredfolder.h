@@ -86,22 +86,16 @@ class AnchoredFolder {
   // standing there is refused (kBehindLink) and left as it is.
   AnchorResult MakeFile(const std::wstring& relative, ExistingFile existing, DWORD access,
                         DWORD share, UniqueHandle* file) const;
-<<<<<<< HEAD
   // Opens the existing file with `access` and `share` as CreateFileW takes them, for
   // synchronous reads and writes; a link there is refused (kBehindLink), a missing file is
   // kMissing.
   AnchorResult OpenFile(const std::wstring& relative, DWORD access, DWORD share,
                         UniqueHandle* file) const;
-  // Deletes a file, its read-only attribute cleared first, or a link of either kind as the
-  // link itself. A real folder is kWrongKind.
-  AnchorResult RemoveFile(const std::wstring& relative) const;
-=======
   // Deletes a file, its read-only attribute cleared first unless `readOnly` says to keep it
   // (a read-only file then stays: kFailed, ERROR_ACCESS_DENIED), or a link of either kind as
   // the link itself. A real folder is kWrongKind.
   AnchorResult RemoveFile(const std::wstring& relative,
                           ReadOnlyFile readOnly = ReadOnlyFile::kClear) const;
->>>>>>> handles
   // Deletes an empty folder, or a link of either kind as the link itself. A file is kWrongKind.
   AnchorResult RemoveEmptyFolder(const std::wstring& relative) const;
   // Lists this folder's items but "." and "..", in the order the system returns them.
