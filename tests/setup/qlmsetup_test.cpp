@@ -2,6 +2,7 @@
 // what the removal takes and what it leaves, loud failures, processes by path, and the module
 // search that finds nothing outside the program.
 #include <windows.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "adminonly.h"
+#include "linkstandins.h"
 #include "qlmscriptengine.h"
 #include "scripttest.h"
 #include "stringconv.h"
@@ -16,8 +19,15 @@
 
 namespace {
 
+// The product's own key (global_product_key): what the removal may touch in the registry.
 constexpr wchar_t kTestKey[] = L"Software\\QLMSetupTest";
-constexpr wchar_t kKeptKey[] = L"Software\\QLMSetupTestKept";
+constexpr wchar_t kKeptKey[] = L"Software\\QLMSetupTest\\Kept";
+
+std::wstring StartMenuFolder() {
+  wchar_t path[MAX_PATH] = {};
+  SHGetFolderPathW(nullptr, CSIDL_PROGRAMS, nullptr, SHGFP_TYPE_CURRENT, path);
+  return path;
+}
 
 bool KeyExists(const std::wstring& key) {
   HKEY handle = nullptr;
@@ -43,19 +53,24 @@ std::string ErrorText() {
   return WideToUtf8(QLMScriptEngine::Instance().GetGlobalString("qlm_error"));
 }
 
+// The records these tests write lie in the temporary folder, which Wine cannot show as
+// writable by administrators alone (it keeps no access lists): the tests take them for such.
+bool AdministratorsOnly(HANDLE) { return true; }
+
 class SetupLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
     RegDeleteTreeW(HKEY_CURRENT_USER, kTestKey);
-    RegDeleteTreeW(HKEY_CURRENT_USER, kKeptKey);
-    RunChunk("setup = require 'qlmsetup'");
+    RemoveTree(menu_);
+    SetAdminOnlyProbeForTesting(AdministratorsOnly);
+    RunChunk("setup = require 'qlmsetup' global_product_key = 'Software\\\\QLMSetupTest'");
     ASSERT_TRUE(WriteFileBytes(source_ / L"a.txt", "a"));
     ASSERT_TRUE(WriteFileBytes(source_ / L"b.txt", "bb"));
   }
   void TearDown() override {
-    RunChunk("setup.IsLink = qlm_real_is_link or setup.IsLink");
+    SetAdminOnlyProbeForTesting(nullptr);
     RegDeleteTreeW(HKEY_CURRENT_USER, kTestKey);
-    RegDeleteTreeW(HKEY_CURRENT_USER, kKeptKey);
+    RemoveTree(menu_);
   }
 
   void Run(const std::string& body) {
@@ -63,7 +78,7 @@ class SetupLibrary : public ::testing::Test {
     EXPECT_EQ(ErrorText(), "") << body;
   }
   // Installs into `folder` what a small product writes: two files (one into a folder of the
-  // user's), a shortcut in a menu folder of its own, registry values under a new key and
+  // user's), a shortcut in a start-menu folder of its own, registry values under a new key and
   // under a key that was there before.
   void InstallInto(const std::wstring& folder) {
     Run("local r = setup.OpenRecord(" + Quote(folder) + ")"
@@ -71,15 +86,17 @@ class SetupLibrary : public ::testing::Test {
         " r:CopyFile(" + Quote(source_ / L"b.txt") + ", " + Quote(folder + L"\\Docs\\b.txt") + ")"
         " r:CreateDirectory(" + Quote(folder + L"\\Data\\Empty") + ")"
         " r:CreateShortcut(" + Quote(folder + L"\\bin\\a.txt") + ", " +
-        Quote(menu_ / L"Vendor\\Product\\Product.lnk") + ")"
+        Quote(menu_ + L"\\Product\\Product.lnk") + ")"
         " r:RegWrite('HKCU', 'Software\\\\QLMSetupTest\\\\Product', 'Path', 'REG_SZ', " +
         Quote(folder) + ")"
-        " r:RegWrite('HKCU', 'Software\\\\QLMSetupTestKept', 'Size', 'REG_DWORD', 7)");
+        " r:RegWrite('HKCU', 'Software\\\\QLMSetupTest\\\\Kept', 'Size', 'REG_DWORD', 7)");
   }
 
   TempFolder source_{L"qlmsrc"};
-  TempFolder menu_{L"qlmmenu"};
+  TempFolder elsewhere_{L"qlmelse"};
   TempFolder target_{L"qlminst"};
+  // The start-menu folder that the installation makes for its shortcut's vendor.
+  const std::wstring menu_ = StartMenuFolder() + L"\\QLMSetupTest Vendor";
 };
 
 TEST_F(SetupLibrary, RemovalLeavesTheUsersFilesAndTakesEverythingTheInstallationWrote) {
@@ -95,7 +112,7 @@ TEST_F(SetupLibrary, RemovalLeavesTheUsersFilesAndTakesEverythingTheInstallation
 
   InstallInto(target_.Path());
   ASSERT_TRUE(FileExists(target_ / L"bin\\a.txt"));
-  ASSERT_TRUE(FileExists(menu_ / L"Vendor\\Product\\Product.lnk"));
+  ASSERT_TRUE(FileExists(menu_ + L"\\Product\\Product.lnk"));
   ASSERT_TRUE(ValueExists(std::wstring(kTestKey) + L"\\Product", L"Path"));
 
   Run("qlm_removed = setup.RemoveRecorded(" + Quote(target_.Path()) + ")");
@@ -105,9 +122,9 @@ TEST_F(SetupLibrary, RemovalLeavesTheUsersFilesAndTakesEverythingTheInstallation
   for (const wchar_t* stays : {L"mine.txt", L"Docs\\notes.txt"}) {
     EXPECT_TRUE(FileExists(target_ / stays)) << WideToUtf8(stays);
   }
-  EXPECT_FALSE(FileExists(menu_ / L"Vendor"));
-  EXPECT_TRUE(FileExists(menu_.Path()));
-  EXPECT_FALSE(KeyExists(kTestKey)) << "the keys the installation created go, parents included";
+  EXPECT_FALSE(FileExists(menu_)) << "the start-menu folder made for the shortcut";
+  EXPECT_FALSE(KeyExists(std::wstring(kTestKey) + L"\\Product"))
+      << "the keys the installation created go";
   EXPECT_TRUE(ValueExists(kKeptKey, L"Own"));
   EXPECT_FALSE(ValueExists(kKeptKey, L"Size"));
   // The installation folder holds the user's files: it stays, and the summary says so.
@@ -121,8 +138,8 @@ TEST_F(SetupLibrary, RemovalOfANewFolderLeavesNothing) {
   Run("setup.RemoveRecorded(" + Quote(folder) + ")");
   EXPECT_FALSE(FileExists(target_ / L"Vendor")) << "the vendor folder was made by the install";
   EXPECT_TRUE(FileExists(target_.Path()));
-  EXPECT_FALSE(KeyExists(kTestKey));
-  EXPECT_FALSE(KeyExists(kKeptKey)) << "a key that the installation created and that is empty";
+  EXPECT_FALSE(KeyExists(kTestKey)) << "the keys the installation created go, parents included";
+  EXPECT_FALSE(FileExists(menu_));
 }
 
 TEST_F(SetupLibrary, TheRecordIsWrittenAsItGoesAndSurvivesAFailure) {
@@ -167,8 +184,8 @@ TEST_F(SetupLibrary, FailuresNameWhatFailed) {
       {"setup.OpenRecord(" + folder + "):RegWrite('HKXX', 'Software', 'v', 'REG_SZ', 'x')",
        "'HKXX' is no registry root"},
       {"setup.OpenRecord('C:\\\\')", "refusing a drive root"},
-      {"setup.RemoveRecorded(" + Quote(menu_.Path()) + ")",
-       "there is no install record " + WideToUtf8(menu_ / L"Uninstall.rec")},
+      {"setup.RemoveRecorded(" + Quote(elsewhere_.Path()) + ")",
+       "there is no install record " + WideToUtf8(elsewhere_ / L"Uninstall.rec")},
   };
   for (const auto& c : cases) {
     RunChunk(Protected(c.body));
@@ -192,24 +209,20 @@ TEST_F(SetupLibrary, AnErrorInsideTheLibraryNamesItsSourceLine) {
 }
 
 TEST_F(SetupLibrary, RemovalNeverReachesThroughALink) {
-  // Wine cannot create junctions or symbolic links: "Linked" is a real folder that the test
-  // declares a link, as a junction to the user's data would be, through the library's own
-  // link test.
+  // Wine cannot create junctions or symbolic links: "bin" is a real folder that the test marks
+  // as a link, as a junction to the user's data would be, and the removal looks at handles.
   InstallInto(target_.Path());
   const std::wstring linked = target_ / L"bin";
-  ASSERT_TRUE(WriteFileBytes(target_ / L"mine.txt", "mine"));
-  RunChunk("qlm_real_is_link = setup.IsLink "
-           "setup.IsLink = function(path) return path:lower() == (" + Quote(linked) +
-           "):lower() end");
+  LinkStandIns links;
+  ASSERT_TRUE(links.Mark(linked));
   Run("setup.RemoveRecorded(" + Quote(target_.Path()) + ")");
   EXPECT_TRUE(FileExists(linked + L"\\a.txt")) << "a file behind the link was deleted";
   EXPECT_FALSE(FileExists(target_ / L"Docs\\b.txt"));
 
   // An installation folder that has become a link is not removed from at all.
-  RunChunk("setup.IsLink = function(path) return path:lower() == (" + Quote(menu_.Path()) +
-           "):lower() end");
-  ASSERT_TRUE(WriteFileBytes(menu_ / L"Uninstall.rec", "\xFF\xFEQ"));
-  RunChunk(Protected("setup.RemoveRecorded(" + Quote(menu_.Path()) + ")"));
+  ASSERT_TRUE(WriteFileBytes(elsewhere_ / L"Uninstall.rec", "\xFF\xFEQ"));
+  ASSERT_TRUE(links.Mark(elsewhere_.Path()));
+  RunChunk(Protected("setup.RemoveRecorded(" + Quote(elsewhere_.Path()) + ")"));
   EXPECT_NE(ErrorText().find("is a link: nothing was removed"), std::string::npos) << ErrorText();
 }
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "debugcapture.h"
+#include "sha256.h"
 #include "stringconv.h"
 #include "scopeguard.h"
 #include "testsupport.h"
@@ -162,6 +163,22 @@ class DemoRoundTrip : public ::testing::Test {
     EXPECT_TRUE(FileExists(MenuFolder()));
   }
 
+  // The hashes that the uninstall entry keeps for the elevated uninstaller, made anew for the
+  // folder's files as they are now: what an administrator's own change of a chunk needs.
+  void Reseal() const {
+    std::wstring integrity;
+    for (const wchar_t* name :
+         {L"Uninstall.rec", L"Global_var.luac", L"UninstScript.luac", L"Uninstall.exe"}) {
+      const std::string bytes = ReadFileBytes(Folder() + L"\\" + name);
+      if (!integrity.empty()) integrity += L"|";
+      integrity += std::wstring(name) + L":" + Sha256Hex(bytes.data(), bytes.size());
+    }
+    ASSERT_EQ(RegSetKeyValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"QLMSetupIntegrity", REG_SZ,
+                              integrity.c_str(),
+                              static_cast<DWORD>((integrity.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+  }
+
   TempFolder temp_{L"qlmuninst"};
   std::vector<std::wstring> saved_;
 };
@@ -208,38 +225,23 @@ TEST_F(DemoWithUsersFiles, UninstallLeavesExactlyTheUsersFiles) {
   EXPECT_FALSE(FileExists(MenuFolder()));
 }
 
-// An installation that failed after the extraction leaves a record of what it wrote; the
-// uninstaller it had placed by then removes exactly that.
-class DemoStoppedHalfway : public DemoRoundTrip {
- protected:
-  void SetUp() override {
-    RemoveTree(Folder());
-    MessageBoxAnswerer answerer(kScriptErrorBoxCaption, IDOK);
-    const ProcessResult install = RunProcess(
-        L"\"" + BinFolder() + L"qlm_halfway_installer.exe\" /InstallSlience true", 120000);
-    ASSERT_TRUE(install.finished);
-    EXPECT_EQ(install.exitCode, 4u) << "a script error while installing";
-    ASSERT_TRUE(answerer.Wait(5000)) << "the script error is shown";
-    EXPECT_NE(answerer.LastText().find(L"stopped after the extraction"), std::wstring::npos);
-    for (const wchar_t* name : {L"TMP", L"TEMP"}) {
-      wchar_t value[MAX_PATH] = {};
-      GetEnvironmentVariableW(name, value, MAX_PATH);
-      saved_.push_back(value);
-      SetEnvironmentVariableW(name, temp_.Path().c_str());
-    }
-  }
-  static constexpr wchar_t kScriptErrorBoxCaption[] = L":-( 杯具，脚本执行时发生错误";
-};
-
-TEST_F(DemoStoppedHalfway, TheRecordLetsTheUninstallRemoveWhatWasWritten) {
-  ASSERT_TRUE(FileExists(Folder() + L"\\DemoApp.exe"));
-  ASSERT_TRUE(MachineKeyExists(kProductKey));
-  ASSERT_FALSE(MachineKeyExists(kUninstallKey)) << "the failure came before the registration";
-  const UninstallRun run = RunUninstaller(L"\"" + Uninstaller() + L"\" /UninstallSilent true",
-                                          kCaption, [](const std::wstring&) { return IDOK; });
-  EXPECT_EQ(run.exitCode, 0u);
-  EXPECT_FALSE(FileExists(Folder())) << WideToUtf8(Listing(Folder()));
+// An installation that fails after the extraction, the uninstaller, its chunks and the
+// product's key were written is undone: the machine is as it was, and there is nothing left
+// for an uninstaller to remove.
+TEST(DemoStoppedHalfway, LeavesTheMachineAsItWas) {
+  const std::wstring folder = ProductFolder();
+  RemoveTree(folder);
+  ASSERT_FALSE(MachineKeyExists(kProductKey));
+  MessageBoxAnswerer answerer(L":-( 杯具，脚本执行时发生错误", IDOK);
+  const ProcessResult install = RunProcess(
+      L"\"" + BinFolder() + L"qlm_halfway_installer.exe\" /InstallSlience true", 120000);
+  ASSERT_TRUE(install.finished);
+  EXPECT_EQ(install.exitCode, 4u) << "a script error while installing";
+  ASSERT_TRUE(answerer.Wait(5000)) << "the script error is shown";
+  EXPECT_NE(answerer.LastText().find(L"stopped after the extraction"), std::wstring::npos);
+  EXPECT_FALSE(FileExists(folder)) << WideToUtf8(Listing(folder));
   EXPECT_FALSE(MachineKeyExists(kProductKey));
+  EXPECT_FALSE(MachineKeyExists(kUninstallKey));
 }
 
 TEST_F(DemoRoundTrip, UninstallStringAnsweredYesRemovesEverythingAndSaysSo) {
@@ -296,49 +298,78 @@ TEST_F(DemoRoundTrip, SecondUninstallerIsRefusedWhileTheFirstAsks) {
   ExpectNothingRemoved();
 }
 
-// With the temporary folder on another volume the original cannot leave the product folder:
-// it ends as soon as the copy has loaded the chunks, and the copy removes everything after it.
-TEST_F(DemoRoundTrip, TemporaryFolderOnAnotherVolumeStillRemovesEverything) {
+// With the temporary folder on another volume the original cannot move next to its copy: it
+// moves into a private folder on its own volume, waits for the copy's result and ends with it,
+// and the copy removes everything, the moved original and its folder last.
+class DemoOtherVolume : public DemoRoundTrip {
+ protected:
   // Under Wine, Z:\dev\shm is a memory file system: a rename from the prefix cannot reach it.
-  const std::wstring otherVolume =
-      L"Z:\\dev\\shm\\qlmuninst_" + std::to_wstring(GetCurrentProcessId());
-  CreateDirectoryW(otherVolume.c_str(), nullptr);
-  // However the case ends, the folder goes and TMP and TEMP name the case's folder again (the
-  // clean-up's uninstaller runs with them).
-  auto restore = MakeScopeGuard([&] {
-    for (const wchar_t* name : {L"TMP", L"TEMP"}) {
-      SetEnvironmentVariableW(name, temp_.Path().c_str());
+  // False when it can (no second volume here).
+  bool UseOtherVolumeForTemp() {
+    CreateDirectoryW(other_.c_str(), nullptr);
+    const std::wstring probe = Folder() + L"\\ReadMe.txt";
+    if (MoveFileExW(probe.c_str(), (other_ + L"\\probe").c_str(), 0)) {
+      MoveFileExW((other_ + L"\\probe").c_str(), probe.c_str(), 0);
+      return false;
     }
-    RemoveTree(otherVolume);
-  });
-  const std::wstring probe = Folder() + L"\\ReadMe.txt";
-  if (MoveFileExW(probe.c_str(), (otherVolume + L"\\probe").c_str(), 0)) {
-    MoveFileExW((otherVolume + L"\\probe").c_str(), probe.c_str(), 0);
-    GTEST_SKIP() << "no second volume here";
+    SetEnvironmentVariableW(L"TMP", other_.c_str());
+    SetEnvironmentVariableW(L"TEMP", other_.c_str());
+    return true;
   }
-  SetEnvironmentVariableW(L"TMP", otherVolume.c_str());
-  SetEnvironmentVariableW(L"TEMP", otherVolume.c_str());
-  DebugCapture capture(DebugCapture::Scope::kWithChildProcesses);
+  void TearDown() override {
+    // The clean-up's uninstaller runs with the case's own folder.
+    for (const wchar_t* name : {L"TMP", L"TEMP"}) SetEnvironmentVariableW(name, temp_.Path().c_str());
+    DemoRoundTrip::TearDown();
+    RemoveTree(other_);
+  }
+  // Every private folder of the runs on the other volume is gone or goes at the restart.
+  void ExpectPrivateFoldersGone() const {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((other_ + L"\\QLMUninstall-*").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    FindClose(search);
+    const std::wstring copyFolder = other_ + L"\\" + found.cFileName;
+    for (int i = 0; i < 100 && !RemoveDirectoryW(copyFolder.c_str()) &&
+                    !RegisteredForDeletionAtRestart(copyFolder);
+         ++i) {
+      Sleep(100);
+    }
+    EXPECT_TRUE(!FileExists(copyFolder) || RegisteredForDeletionAtRestart(copyFolder))
+        << copyFolder;
+  }
+
+  const std::wstring other_ = L"Z:\\dev\\shm\\qlmuninst_" + std::to_wstring(GetCurrentProcessId());
+};
+
+TEST_F(DemoOtherVolume, TemporaryFolderOnAnotherVolumeStillRemovesEverything) {
+  if (!UseOtherVolumeForTemp()) GTEST_SKIP() << "no second volume here";
   const UninstallRun run = RunUninstaller(MachineString(kUninstallKey, L"QuietUninstallString"),
                                           kCaption, [](const std::wstring&) { return IDOK; });
   EXPECT_EQ(run.exitCode, 0u);
-  // The original may end before its copy is seen: the copy's private folder on the other
-  // volume shows where it ran, and it must hold nothing that is not going at the restart.
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((otherVolume + L"\\QLMUninstall-*").c_str(), &found);
-  ASSERT_NE(search, INVALID_HANDLE_VALUE);
-  FindClose(search);
-  const std::wstring copyFolder = otherVolume + L"\\" + found.cFileName;
-  for (int i = 0; i < 100 && !RemoveDirectoryW(copyFolder.c_str()) &&
-                  !RegisteredForDeletionAtRestart(copyFolder);
-       ++i) {
-    Sleep(100);
-  }
-  EXPECT_TRUE(!FileExists(copyFolder) || RegisteredForDeletionAtRestart(copyFolder))
-      << copyFolder;
-  capture.Settle();
-  EXPECT_TRUE(capture.Contains("vd the original stays in the product folder (error 17)\r\n"));
+  EXPECT_EQ(run.copyExitCode, 0u);
+  ExpectPrivateFoldersGone();
   ExpectProductRemoved();
+  // Nothing of the original's own private folder on the product's volume is left.
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(L"C:\\QLMUninstall-*", &found);
+  if (search != INVALID_HANDLE_VALUE) FindClose(search);
+  EXPECT_EQ(search, INVALID_HANDLE_VALUE) << WideToUtf8(found.cFileName);
+}
+
+// A removal that fails reports it, also when the original had to leave for another volume's
+// private folder: it waits for the copy's result instead of ending before the hooks run.
+TEST_F(DemoOtherVolume, FailedRemovalOnAnotherVolumeEndsWithItsCode) {
+  if (!UseOtherVolumeForTemp()) GTEST_SKIP() << "no second volume here";
+  const std::wstring chunk = Folder() + L"\\UninstScript.luac";
+  const std::string original = ReadFileBytes(chunk);
+  ASSERT_TRUE(WriteFileBytes(chunk, "function QLMSE_OnInstall() error('cannot remove') end\n"));
+  Reseal();
+  const UninstallRun run = RunUninstaller(MachineString(kUninstallKey, L"QuietUninstallString"),
+                                          kCaption, [](const std::wstring&) { return IDOK; });
+  EXPECT_EQ(run.exitCode, 3u);
+  EXPECT_TRUE(FileExists(Uninstaller())) << "the product can be uninstalled again";
+  WriteFileBytes(chunk, original);  // for the clean-up
+  Reseal();
 }
 
 struct RefusalCase {
@@ -346,7 +377,15 @@ struct RefusalCase {
   const wchar_t* file;
   const char* content;  // nullptr: the file is deleted
   const char* product;  // as the refusal names it
+  const char* reason;   // the end of the refusal's sentence
 };
+
+constexpr char kMissing[] = " is missing or damaged. Nothing was changed.\r\n";
+// A changed chunk is no longer the one whose hash the uninstall entry keeps: the elevated
+// uninstaller cannot tell a damaged file from one that another user changed.
+constexpr char kChanged[] =
+    " was not written by its installation and could have been changed by another user. "
+    "Nothing was changed.\r\n";
 
 class DemoRefusal : public DemoRoundTrip, public ::testing::WithParamInterface<RefusalCase> {};
 
@@ -368,8 +407,7 @@ TEST_P(DemoRefusal, DamagedChunkIsRefusedWithNothingRemoved) {
   capture.Settle();
   const std::string line = "vd " + std::string(c.product) +
                            " cannot be removed: its uninstall information " +
-                           std::string(c.file, c.file + wcslen(c.file)) +
-                           " is missing or damaged. Nothing was changed.\r\n";
+                           std::string(c.file, c.file + wcslen(c.file)) + c.reason;
   EXPECT_TRUE(capture.Contains(line)) << line;
   EXPECT_TRUE(FileExists(Uninstaller()));
   EXPECT_TRUE(MachineKeyExists(kProductKey));
@@ -380,15 +418,18 @@ TEST_P(DemoRefusal, DamagedChunkIsRefusedWithNothingRemoved) {
 INSTANTIATE_TEST_SUITE_P(
     Chunks, DemoRefusal,
     ::testing::Values(
-        RefusalCase{"MissingUninstallChunk", L"UninstScript.luac", nullptr, "QLM Demo"},
-        RefusalCase{"TruncatedUninstallChunk", L"UninstScript.luac", "\x1bLua\x52", "QLM Demo"},
-        RefusalCase{"DamagedConfigChunk", L"Global_var.luac", "global_ = = 1", "the product"}),
+        RefusalCase{"MissingUninstallChunk", L"UninstScript.luac", nullptr, "QLM Demo", kMissing},
+        RefusalCase{"TruncatedUninstallChunk", L"UninstScript.luac", "\x1bLua\x52", "QLM Demo",
+                    kChanged},
+        RefusalCase{"DamagedConfigChunk", L"Global_var.luac", "global_ = = 1", "the product",
+                    kChanged}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
 TEST_F(DemoRoundTrip, ScriptErrorEndsWithItsCodeAndPutsTheUninstallerBack) {
   const std::wstring chunk = Folder() + L"\\UninstScript.luac";
   const std::string original = ReadFileBytes(chunk);
   ASSERT_TRUE(WriteFileBytes(chunk, "function QLMSE_OnInstall() error('cannot remove') end\n"));
+  Reseal();
   const UninstallRun run = RunUninstaller(MachineString(kUninstallKey, L"QuietUninstallString"),
                                           kCaption, [](const std::wstring&) { return IDOK; });
   EXPECT_EQ(run.exitCode, 3u);
@@ -397,6 +438,7 @@ TEST_F(DemoRoundTrip, ScriptErrorEndsWithItsCodeAndPutsTheUninstallerBack) {
   EXPECT_TRUE(FileExists(Uninstaller())) << "the product can be uninstalled again";
   ExpectTemporaryFilesGone(run);
   WriteFileBytes(chunk, original);  // for the clean-up
+  Reseal();
 }
 
 }  // namespace
