@@ -227,6 +227,14 @@ local function append(record, fields)
   reseal(record)
 end
 
+-- Notes a registry key the installation created, once.
+local function note_key(record, root, key)
+  local id = "key\t" .. root .. "\t" .. key:lower()
+  if record.noted[id] then return end
+  record.noted[id] = true
+  append(record, { "key", root, key })
+end
+
 -- Notes a folder the installation created, once.
 local function note_folder(record, folder)
   local id = folder:lower()
@@ -285,9 +293,51 @@ local function complete(record)
 end
 
 -- An earlier installation that this one replaces: its folder's record, when it can be trusted.
+-- The folders and keys it created count as created by this installation where this one uses
+-- them, so that the new record names them and the uninstall removes them too.
 local function supersede(record, folder)
   local entries = core.ReadRecord(folder, true)
-  if entries then record.superseded[#record.superseded + 1] = { folder = folder, entries = entries } end
+  if not entries then return end
+  record.superseded[#record.superseded + 1] = { folder = folder, entries = entries }
+  for _, entry in ipairs(entries) do
+    if entry[1] == "dir" or entry[1] == "folder" or entry[1] == "key" then
+      record.inherited[identity(entry)] = true
+    end
+  end
+end
+
+-- Whether the earlier installation created the folder, or the key below root.
+local function inherited_folder(record, folder)
+  return record.inherited[identity({ "dir", folder })] or
+         record.inherited[identity({ "folder", folder })]
+end
+
+local function inherited_key(record, root, key)
+  return record.inherited[identity({ "key", root, key })]
+end
+
+-- The folders between `path` and the first folder above it that was there before the
+-- installations of the product; outermost first. These are the folders that creating `path`
+-- creates, or that an earlier installation of the product created.
+local function created_parents(record, path)
+  local created = {}
+  local folder = parent_of(path)
+  while folder and #folder > 3 and folder:lower() ~= record.folder:lower() and
+        (not exists(folder) or inherited_folder(record, folder)) do
+    table.insert(created, 1, folder)
+    folder = parent_of(folder)
+  end
+  return created
+end
+
+-- The folders below the installation folder that were there before the installations of
+-- the product, as a set by lower-case path.
+local function existing_folders(record)
+  local found = folders_below(record.folder)
+  for id, path in pairs(found) do
+    if inherited_folder(record, path) then found[id] = nil end
+  end
+  return found
 end
 
 --- Opens the install record of `folder` (the installation folder, created when missing) and
@@ -302,7 +352,7 @@ function setup.OpenRecord(folder)
   if earlier and exists(earlier.path) then return earlier end
   local record = setmetatable({ folder = folder, path = folder .. "\\" .. setup.RECORD_NAME,
                                 noted = {}, files = {}, existing = {}, entries = {},
-                                superseded = {} }, Record)
+                                superseded = {}, inherited = {} }, Record)
   local created = missing_parents(folder .. "\\" .. setup.RECORD_NAME)
   if not Lua_CreateDirectory(folder) then
     error("qlmsetup: cannot create the installation folder " .. folder, 2)
@@ -317,7 +367,7 @@ function setup.OpenRecord(folder)
      full_path(registered):lower() ~= folder:lower() then
     supersede(record, full_path(registered))
   end
-  record.existing = folders_below(folder)
+  record.existing = existing_folders(record)
   core.CreateRecord(record.path)
   -- Folders above the installation folder that the installation made (a vendor folder, or
   -- the folders the installer window made for the chosen one) come first, so that they are
@@ -331,7 +381,9 @@ function setup.OpenRecord(folder)
   local made = {}
   for _, dir in ipairs(created) do made[dir:lower()] = true end
   for _, dir in ipairs(above) do
-    if made[dir:lower()] or core.CreatedFolder(dir) then note_folder(record, dir) end
+    if made[dir:lower()] or core.CreatedFolder(dir) or inherited_folder(record, dir) then
+      note_folder(record, dir)
+    end
   end
   append(record, { "folder", folder })
   append(record, { "file", record.path })
@@ -349,7 +401,8 @@ function Record:Extract(resource, destination, onCreateError)
   if not Lua_CreateDirectory(destination) then
     error("qlmsetup: cannot create the folder " .. destination, 2)
   end
-  self.existing = folders_below(self.folder)
+  self.existing = existing_folders(self)
+  local before = folders_below(self.folder)
   local function on_create_error(path, code)
     if onCreateError then return onCreateError(path, code) end
     local aside = Lua_PathYetAnotherMakeUniqueName(path .. ".old")
@@ -364,13 +417,16 @@ function Record:Extract(resource, destination, onCreateError)
                               function(path) note_file(self, path) end, on_create_error)
   -- Folders of the archive that hold no file reach no callback: they are found by looking,
   -- and noted parents first, so that the removal, going backwards, meets children first.
+  -- An earlier installation's folder that this payload has too is this installation's now.
   local found = {}
   for id, path in pairs(folders_below(self.folder)) do
-    if not self.existing[id] then found[#found + 1] = path end
+    if not before[id] or (inherited_folder(self, path) and core.ReachedFolder(path)) then
+      found[#found + 1] = path
+    end
   end
   table.sort(found, function(a, b) return a:lower() < b:lower() end)
   for _, path in ipairs(found) do note_folder(self, path) end
-  self.existing = folders_below(self.folder)
+  self.existing = existing_folders(self)
   if not ok then
     error("qlmsetup: cannot extract the payload resource '" .. tostring(resource) .. "' into " ..
           destination, 2)
@@ -400,7 +456,7 @@ end
 --- Creates `folder` with its missing parents, noting each one it creates.
 function Record:CreateDirectory(folder)
   folder = full_path(Lua_ExpandEnv(folder))
-  local created = missing_parents(folder .. "\\.")
+  local created = created_parents(self, folder .. "\\.")
   if not Lua_CreateDirectory(folder) then
     error("qlmsetup: cannot create the folder " .. folder, 2)
   end
@@ -410,7 +466,7 @@ end
 --- Creates the shortcut `link` (a .lnk path, variables such as %DESKTOP% allowed) to `target`.
 function Record:CreateShortcut(target, link, arguments, description)
   link = full_path(Lua_ExpandEnv(link))
-  local created = missing_parents(link)
+  local created = created_parents(self, link)
   if not Lua_CreateShortcut(target, link, arguments or "", description) then
     error("qlmsetup: cannot create the shortcut " .. link .. " to " .. target, 2)
   end
@@ -426,11 +482,13 @@ function Record:RegWrite(root, key, name, valueType, data)
   local path = nil
   for part in key:gmatch("[^\\]+") do
     path = path and (path .. "\\" .. part) or part
-    if #created > 0 or not key_exists(root, path) then created[#created + 1] = path end
+    if #created > 0 or not key_exists(root, path) or inherited_key(self, root, path) then
+      created[#created + 1] = path
+    end
   end
   -- Keys are noted before they are made, the value once it is there: a value that was not
   -- written is not the installation's to remove.
-  for _, made in ipairs(created) do append(self, { "key", root, made }) end
+  for _, made in ipairs(created) do note_key(self, root, made) end
   Lua_RegAdd(root, key, name, valueType, data, true)
   if not value_exists(root, key, name) then
     error("qlmsetup: cannot write the registry value " .. root .. "\\" .. key .. "\\" .. name, 2)

@@ -245,6 +245,7 @@ bool InstallJournal::CopyAside(const std::wstring& path) {
 bool InstallJournal::BeforeNewFolder(const std::wstring& folder) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (!armed_) return true;
+  reachedFolders_.insert(Identity(folder));
   return NoteMissingFolders(folder);
 }
 
@@ -408,6 +409,11 @@ bool InstallJournal::CreatedFolder(const std::wstring& folder) const {
   return createdFolders_.count(Identity(folder)) != 0;
 }
 
+bool InstallJournal::ReachedFolder(const std::wstring& folder) const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return reachedFolders_.count(Identity(folder)) != 0;
+}
+
 void InstallJournal::Finish(bool committed) {
   file_.Reset();
   if (!folder_.empty()) {
@@ -418,6 +424,7 @@ void InstallJournal::Finish(bool committed) {
   entries_.clear();
   touched_.clear();
   createdFolders_.clear();
+  reachedFolders_.clear();
   volumeBackupFolders_.clear();
   armed_ = false;
 }

@@ -62,6 +62,8 @@ class InstallJournal {
 
   // True when this installation created `folder`.
   bool CreatedFolder(const std::wstring& folder) const;
+  // True when this installation was about to create `folder` (it may have been there already).
+  bool ReachedFolder(const std::wstring& folder) const;
 
   // The installation is complete: the kept-aside files go (one in use at the next restart,
   // which the run's restart note records), then the journal.
@@ -99,5 +101,6 @@ class InstallJournal {
   // that this run created or kept aside needs nothing more.
   std::set<std::wstring> touched_;
   std::set<std::wstring> createdFolders_;
+  std::set<std::wstring> reachedFolders_;
   std::vector<std::pair<std::wstring, std::wstring>> volumeBackupFolders_;  // volume, folder
 };

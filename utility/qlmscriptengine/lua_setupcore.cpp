@@ -191,6 +191,13 @@ int CreatedFolder(lua_State* L) {
   return 1;
 }
 
+// core.ReachedFolder(folder) -> whether this installation made or reached the folder (an
+// extraction that passes a folder that is there already reaches it).
+int ReachedFolder(lua_State* L) {
+  lua_pushboolean(L, InstallJournal::Instance().ReachedFolder(WideArgument(L, 1)));
+  return 1;
+}
+
 bool InsideProgramFiles(const std::wstring& folder) {
   for (int csidl : {CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86}) {
     wchar_t path[MAX_PATH] = {};
@@ -260,6 +267,7 @@ const luaL_Reg kFunctions[] = {
     {"RemoveEntries", RemoveEntries},
     {"Canonical", Canonical},
     {"CreatedFolder", CreatedFolder},
+    {"ReachedFolder", ReachedFolder},
     {"OnComplete", RegisterCompletionStep},
     {"Harden", Harden},
     {"Integrity", Integrity},
