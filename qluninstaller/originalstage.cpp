@@ -4,10 +4,12 @@
 #include <string>
 
 #include "debugoutput.h"
+#include "languageswitch.h"
 #include "modulepath.h"
 #include "privatefolder.h"
 #include "scopeguard.h"
 #include "scripterror.h"
+#include "scriptlanguage.h"
 #include "uninstallchunks.h"
 #include "uninstallexit.h"
 #include "uninstallmessages.h"
@@ -98,6 +100,8 @@ bool StartCopy(Handover& handover, bool silent) {
     commandLine += L" /" + std::wstring(kSwitchMoved) + L" \"" + moved + L"\"";
   }
   if (silent) commandLine += L" /" + std::wstring(kSwitchSilent) + L" true";
+  const std::wstring language = LanguageSwitch(GetCommandLineW());
+  if (!language.empty()) commandLine += L" \"/LANG=" + language + L"\"";
   // The original must not keep the product folder as its current folder.
   SetCurrentDirectoryW(handover.folder.c_str());
   STARTUPINFOW startup = {};
@@ -140,6 +144,7 @@ unsigned RunOriginal(bool silent) {
   const std::wstring productFolder = FolderOf(handover.program);
   std::wstring failedFile;
   const bool loaded = LoadUninstallChunks(productFolder, false, failedFile);
+  ChooseScriptLanguage(LanguageSwitch(GetCommandLineW()));
   const UninstallMessages messages(silent, ProductName());
   if (!loaded) {
     messages.RefuseDamagedChunk(failedFile);
