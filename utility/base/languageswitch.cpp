@@ -31,7 +31,9 @@ std::vector<std::wstring> Arguments(const wchar_t* commandLine) {
   return arguments;
 }
 
-bool StartsWithSwitch(const std::wstring& argument) {
+}  // namespace
+
+bool IsLanguageSwitch(const std::wstring& argument) {
   if (argument.size() < kSwitch.size()) return false;
   for (size_t i = 0; i < kSwitch.size(); ++i) {
     if (std::towlower(argument[i]) != kSwitch[i]) return false;
@@ -39,13 +41,11 @@ bool StartsWithSwitch(const std::wstring& argument) {
   return true;
 }
 
-}  // namespace
-
 std::wstring LanguageSwitch(const wchar_t* commandLine) {
   const std::vector<std::wstring> arguments = Arguments(commandLine);
   std::wstring tag;
   for (size_t i = 1; i < arguments.size(); ++i) {
-    if (StartsWithSwitch(arguments[i])) tag = arguments[i].substr(kSwitch.size());
+    if (IsLanguageSwitch(arguments[i])) tag = arguments[i].substr(kSwitch.size());
   }
   return tag;
 }

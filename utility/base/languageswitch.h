@@ -7,3 +7,5 @@
 // The tag of the switch; "" when the command line has none. The first argument (the program)
 // is never taken for it.
 std::wstring LanguageSwitch(const wchar_t* commandLine);
+// Whether one argument (without quotation marks) is the switch.
+bool IsLanguageSwitch(const std::wstring& argument);
