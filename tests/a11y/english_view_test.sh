@@ -9,19 +9,10 @@ BUILD="$1"
 DPI="$2"
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$ROOT/scripts/lib/windowdrive.sh"
-export QLM_WINE_DPI="$DPI"
+qlm_window_test_session "$BUILD" "$DPI"
 PERCENT=$((DPI * 100 / 96))
-BIN="$BUILD/bin"
-WORK="$(mktemp -d)"
 OUT="$BUILD/a11y"
 mkdir -p "$OUT"
-PREFIX="$BUILD/wineprefix"
-[ "$DPI" != 96 ] && PREFIX="$BUILD/wineprefix-dpi$DPI"
-cleanup() {
-  WINEPREFIX="$PREFIX" wineserver -k >/dev/null 2>&1 || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
 
 qlm_start_window_installer 0 "$ROOT/scripts/wine-run" "$BUILD" \
   "$BIN/qlm_window_test_installer.exe" /LANG=en-US
