@@ -3,7 +3,8 @@
 // command line's /LANG= asks for, "auto" following the user's interface language, an unknown
 // tag falling back, and the tag the scripts are told. ctest runs this program under several
 // user languages (LC_ALL, which Wine turns into the interface language of each process it
-// starts); QLM_TEST_UI_LANGUAGE names the table that the language should give.
+// starts); QLM_TEST_USER_LANGUAGE names that language as a tag, QLM_TEST_UI_LANGUAGE the table
+// that it should give.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,7 +18,7 @@ namespace {
 
 constexpr DWORD kRunTimeoutMs = 60000;
 
-struct Run {
+struct RunOutcome {
   bool finished = false;
   DWORD exitCode = 0;
   int boxes = 0;
@@ -28,7 +29,7 @@ struct Run {
 
 // Runs the test installer with the configuration's global_language (empty: none), extra
 // command-line arguments and a failure; answers every box it shows with `answer`.
-Run RunInstaller(const std::wstring& configured, const std::wstring& arguments,
+RunOutcome RunInstaller(const std::wstring& configured, const std::wstring& arguments,
                  const wchar_t* fail, int answer) {
   TempFolder root(L"qlmlang");
   const std::wstring record = root / L"record.txt";
@@ -41,7 +42,7 @@ Run RunInstaller(const std::wstring& configured, const std::wstring& arguments,
   SetEnvironmentVariableW(L"QLM_LANG_LOCKED", locked.c_str());
   SetEnvironmentVariableW(L"QLM_LANG_MUTEX",
                           (L"QLMLanguageTest" + std::to_wstring(GetCurrentProcessId())).c_str());
-  Run run;
+  RunOutcome run;
   ChildProcess installer(L"\"" + BinFolder() + L"qlm_lang_test_installer.exe\" " + arguments);
   const DWORD pid = installer.Pid();
   const DWORD start = GetTickCount();
@@ -61,11 +62,10 @@ Run RunInstaller(const std::wstring& configured, const std::wstring& arguments,
   return run;
 }
 
-// The table that the environment's user language must give.
-std::wstring ExpectedUserTable() {
-  wchar_t tag[32] = {};
-  GetEnvironmentVariableW(L"QLM_TEST_UI_LANGUAGE", tag, 32);
-  return tag;
+std::wstring Environment(const wchar_t* name) {
+  wchar_t value[32] = {};
+  GetEnvironmentVariableW(name, value, 32);
+  return value;
 }
 
 std::wstring Text(const std::wstring& tag, const char* key) {
@@ -106,12 +106,12 @@ TEST_P(ScriptErrorBox, SpeaksTheChosenLanguage) {
   std::string told = c.told;
   if (table == L"user") {
     // The environment really gave this process (and so the installer) that language.
-    ASSERT_EQ(MatchHostLanguage(UserInterfaceLanguage()), ExpectedUserTable())
-        << WideToUtf8(UserInterfaceLanguage());
-    table = ExpectedUserTable();
+    ASSERT_EQ(UserInterfaceLanguage(), Environment(L"QLM_TEST_USER_LANGUAGE"));
+    table = Environment(L"QLM_TEST_UI_LANGUAGE");
+    ASSERT_EQ(MatchHostLanguage(UserInterfaceLanguage()), table);
     told = "chosen " + WideToUtf8(table);
   }
-  const Run run = RunInstaller(c.configured, c.arguments, L"error", IDOK);
+  const RunOutcome run = RunInstaller(c.configured, c.arguments, L"error", IDOK);
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 3u) << "a script error in QLMSE_BeforeInit";
   ASSERT_EQ(run.boxes, 1);
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScriptErrorBox, testing::ValuesIn(kErrorCases),
 TEST(DeletionPrompt, SpeaksTheChosenLanguage) {
   for (const wchar_t* tag : {L"en-US", L"zh-CN"}) {
     SCOPED_TRACE(WideToUtf8(tag));
-    const Run run = RunInstaller(tag, L"", L"delete", IDABORT);
+    const RunOutcome run = RunInstaller(tag, L"", L"delete", IDABORT);
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 5u) << "Abort at the deletion prompt";
     ASSERT_EQ(run.boxes, 1);
