@@ -331,8 +331,10 @@ TEST_F(InstallerWindowTest, TheInstallationRunsItsHooksPacesTheBarAndCompletes) 
   ASSERT_TRUE(PumpUntil([&] { return !Alive(); }, 5000));
   EXPECT_EQ(Hooks(),
             "BeforeInstall:window OnInstall:worker BeforeComplete:worker AfterComplete:window");
-  ASSERT_TRUE(PumpUntil([&] { return FileExists(launchRecord_); }, 10000));
-  EXPECT_NE(ReadFileBytes(launchRecord_).find("--from-installer 1"), std::string::npos);
+  // The probe creates its record before it writes it.
+  EXPECT_TRUE(PumpUntil(
+      [&] { return ReadFileBytes(launchRecord_).find("--from-installer 1") != std::string::npos; },
+      10000));
   EXPECT_EQ(listener.Count(), 1);
 }
 
