@@ -130,8 +130,10 @@ void CDlgInstall::OnCloseRequest(NotifyMsg&) {
     Close(1);
     return;
   }
-  if (MessageBoxW(window_, HostText("window.close.question").c_str(),
-                  HostText("window.close.caption").c_str(), MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
+  const std::wstring question = HostText("window.close.question");
+  const std::wstring caption = HostText("window.close.caption");
+  if (MessageBoxW(window_, question.c_str(), caption.c_str(), MB_OKCANCEL | MB_ICONQUESTION) ==
+      IDOK) {
     PostMessage(WM_CLOSE, 2, 0);
   }
 }

@@ -47,7 +47,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   if (argc < 2) {
-    MessageBoxW(nullptr, L"skinview <skin folder or .zip> [layout file] [/dpi <value>] [/LANG=<tag>]",
+    MessageBoxW(nullptr,
+                L"skinview <skin folder or .zip> [layout file] [/dpi <value>] [/LANG=<tag>]",
                 L"skinview", MB_OK);
     return 2;
   }
