@@ -4,6 +4,7 @@
 #include <string>
 
 #include "debugoutput.h"
+#include "hosttexts.h"
 #include "languageswitch.h"
 #include "modulepath.h"
 #include "privatefolder.h"
@@ -100,8 +101,9 @@ bool StartCopy(Handover& handover, bool silent) {
     commandLine += L" /" + std::wstring(kSwitchMoved) + L" \"" + moved + L"\"";
   }
   if (silent) commandLine += L" /" + std::wstring(kSwitchSilent) + L" true";
-  const std::wstring language = LanguageSwitch(GetCommandLineW());
-  if (!language.empty()) commandLine += L" \"/LANG=" + language + L"\"";
+  // The language chosen from a switch goes on as its clean tag, without quotation marks,
+  // which the switch table would leave in the value before it.
+  if (!LanguageSwitch(GetCommandLineW()).empty()) commandLine += L" /LANG=" + HostLanguage();
   // The original must not keep the product folder as its current folder.
   SetCurrentDirectoryW(handover.folder.c_str());
   STARTUPINFOW startup = {};
