@@ -7,6 +7,7 @@
 #include <string>
 
 #include "debugoutput.h"
+#include "hosttexts.h"
 #include "installmgr.h"
 #include "installpath.h"
 #include "qlmlaunch.h"
@@ -23,10 +24,6 @@
 
 namespace {
 
-constexpr wchar_t kTitleSuffix[] = L"安装";
-constexpr wchar_t kCloseQuestion[] = L"您确定要退出安装程序？";
-constexpr wchar_t kCloseCaption[] = L"提醒";
-constexpr wchar_t kProgressFormat[] = L"安装中...  (%d％)";
 constexpr wchar_t kAnimationFrameFormat[] = L"Image/InstallBk%d.png";
 constexpr UINT kProgressPeriod = 300;
 constexpr UINT kWindowIcon = 128;
@@ -115,7 +112,8 @@ void CDlgInstall::ApplyMonitorDpi() {
 
 void CDlgInstall::InitWindow() {
   SetIcon(kWindowIcon);
-  std::wstring title = Engine().GetGlobalString("global_product_name") + kTitleSuffix;
+  std::wstring title =
+      HostText("window.title", {{L"product", Engine().GetGlobalString("global_product_name")}});
   SetWindowTextW(window_, title.c_str());
   FindControls();
   ApplyMonitorDpi();
@@ -132,7 +130,10 @@ void CDlgInstall::OnCloseRequest(NotifyMsg&) {
     Close(1);
     return;
   }
-  if (MessageBoxW(window_, kCloseQuestion, kCloseCaption, MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
+  const std::wstring question = HostText("window.close.question");
+  const std::wstring caption = HostText("window.close.caption");
+  if (MessageBoxW(window_, question.c_str(), caption.c_str(), MB_OKCANCEL | MB_ICONQUESTION) ==
+      IDOK) {
     PostMessage(WM_CLOSE, 2, 0);
   }
 }
@@ -216,10 +217,8 @@ void CDlgInstall::ProgressTick() {
 
 void CDlgInstall::UpdateProgressLabel() {
   if (labelInstallValue_ == nullptr || progressInstall_ == nullptr) return;
-  wchar_t text[64];
-  _snwprintf(text, 64, kProgressFormat, progressInstall_->GetValue());
-  text[63] = 0;
-  labelInstallValue_->SetText(text);
+  labelInstallValue_->SetText(HostText(
+      "window.progress", {{L"percent", std::to_wstring(progressInstall_->GetValue())}}));
 }
 
 LRESULT CDlgInstall::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam,

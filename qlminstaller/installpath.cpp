@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "debugoutput.h"
+#include "hosttexts.h"
 #include "installjournal.h"
 #include "pathcompare.h"
 #include "procaddress.h"
@@ -19,14 +20,6 @@
 
 namespace {
 
-constexpr wchar_t kBadInstallPath[] = L"安装路径非法，请重新修改！";
-constexpr wchar_t kBadBackupPath[] = L"备份路径非法，请重新修改！";
-constexpr wchar_t kErrorCaption[] = L"错误";
-constexpr wchar_t kNoSpaceFormat[] =
-    L"磁盘剩余可用空间不足,安装程序需要%0.2fMB的空间来完成安装！";
-constexpr wchar_t kNoSpaceCaption[] = L"提示";
-constexpr wchar_t kProtectedFolder[] = L"安装路径不能是磁盘根目录或系统目录，请重新修改！";
-constexpr wchar_t kProtectedCaption[] = L"提示";
 // shell32's SHCreateDirectory, exported by ordinal.
 constexpr WORD kCreateDirectoryOrdinal = 165;
 
@@ -87,8 +80,8 @@ std::wstring ShowFolderDialog(HWND owner, const std::wstring& start) {
   return chosen;
 }
 
-void ShowBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT icon) {
-  MessageBoxW(owner, text, caption, MB_OK | icon);
+void ShowBox(HWND owner, const std::wstring& text, const char* captionKey, UINT icon) {
+  MessageBoxW(owner, text.c_str(), HostText(captionKey).c_str(), MB_OK | icon);
 }
 
 CControlUI* CollectOptions(CControlUI* control, void* data) {
@@ -174,10 +167,10 @@ unsigned long long RequiredDiskSpace(const std::wstring& text) {
 std::wstring DiskSpaceMessage(unsigned long long required) {
   // Single precision, as the message has always been computed.
   float megabytes = static_cast<float>(required) * 0.0009765625f * 0.0009765625f;
-  wchar_t text[256];
-  _snwprintf(text, 256, kNoSpaceFormat, static_cast<double>(megabytes));
-  text[255] = 0;
-  return text;
+  wchar_t size[64];
+  _snwprintf(size, 64, L"%0.2f", static_cast<double>(megabytes));
+  size[63] = 0;
+  return HostText("path.no_space", {{L"size", size}});
 }
 
 bool IsProtectedFolder(const std::wstring& path) {
@@ -197,11 +190,11 @@ bool RunInstallChecks(HWND owner, CControlUI* edit, CControlUI* welcomeView) {
   // Refused before anything is created: an uninstall that removes what the installation wrote
   // there would be removing from a drive's root or from the system itself.
   if (IsProtectedFolder(folder)) {
-    ShowBox(owner, kProtectedFolder, kProtectedCaption, MB_ICONINFORMATION);
+    ShowBox(owner, HostText("path.protected"), "path.protected.caption", MB_ICONINFORMATION);
     return false;
   }
   if (!IsUsableFolder(folder)) {
-    ShowBox(owner, kBadInstallPath, kErrorCaption, MB_ICONWARNING);
+    ShowBox(owner, HostText("path.invalid"), "path.invalid.caption", MB_ICONWARNING);
     return false;
   }
   wchar_t trimmed[MAX_PATH + 1] = {};
@@ -225,7 +218,7 @@ bool RunInstallChecks(HWND owner, CControlUI* edit, CControlUI* welcomeView) {
   if (!backup.empty()) {
     DebugLine(L"backpath = %s", backup.c_str());
     if (!IsUsableFolder(backup)) {
-      ShowBox(owner, kBadBackupPath, kErrorCaption, MB_ICONWARNING);
+      ShowBox(owner, HostText("path.invalid_backup"), "path.invalid.caption", MB_ICONWARNING);
       return false;
     }
   }
@@ -238,6 +231,6 @@ bool RunInstallChecks(HWND owner, CControlUI* edit, CControlUI* welcomeView) {
       GetDiskFreeSpaceExW(drive.c_str(), &available, &total, &free) ? free.QuadPart : 0;
   unsigned long long required = RequiredDiskSpace(engine.GetGlobalString("global_need_disk_space"));
   if (freeBytes >= required) return true;
-  ShowBox(owner, DiskSpaceMessage(required).c_str(), kNoSpaceCaption, MB_ICONINFORMATION);
+  ShowBox(owner, DiskSpaceMessage(required), "path.no_space.caption", MB_ICONINFORMATION);
   return false;
 }

@@ -7,14 +7,17 @@
 
 #include "appinstance.h"
 #include "debugoutput.h"
+#include "hosttexts.h"
 #include "installexit.h"
 #include "installjournal.h"
 #include "installmgr.h"
+#include "languageswitch.h"
 #include "modulepath.h"
 #include "productidentity.h"
 #include "qlmscriptengine.h"
 #include "rykbaselog.h"
 #include "scripterror.h"
+#include "scriptlanguage.h"
 #include "stringconv.h"
 #include "upgrade.h"
 #include "windowstation.h"
@@ -90,7 +93,11 @@ unsigned RunInstaller(HINSTANCE instance) {
   std::wstring ignored;
   state.debugMode = switches.GetValue(L"debug", ignored);
 
+  const std::wstring languageSwitch = LanguageSwitch(GetCommandLineW());
+  // A chunk that fails while it is loaded already speaks the switch's language.
+  SetHostLanguage(ResolveHostLanguage(languageSwitch));
   if (!LoadScripts(state.debugMode)) return kInstallNotStarted;
+  ChooseScriptLanguage(languageSwitch);
 
   QLMScriptEngine& engine = QLMScriptEngine::Instance();
   std::wstring instanceName = engine.GetGlobalString("global_install_mutex_guid");

@@ -5,15 +5,9 @@
 #include <string>
 
 #include "debugoutput.h"
+#include "hosttexts.h"
 #include "productidentity.h"
 #include "qlmscriptengine.h"
-
-namespace {
-
-constexpr wchar_t kDowngradeFormat[] = L"已安装更高版本的%s（%s），无法安装此版本！";
-constexpr wchar_t kDowngradeCaption[] = L"提示";
-
-}  // namespace
 
 UpgradeVerdict CheckInstalledProduct(bool folderNamed, bool showBox) {
   QLMScriptEngine& engine = QLMScriptEngine::Instance();
@@ -29,12 +23,14 @@ UpgradeVerdict CheckInstalledProduct(bool folderNamed, bool showBox) {
             installed.location.c_str());
   if (!installed.version.empty() && CompareVersions(version, installed.version) < 0 &&
       !engine.GetGlobalBoolean("global_allow_downgrade")) {
-    wchar_t text[1024];
-    _snwprintf(text, 1024, kDowngradeFormat, engine.GetGlobalString("global_product_name").c_str(),
-               installed.version.c_str());
-    text[1023] = 0;
-    DebugLine(L"%s\r\n", text);
-    if (showBox) MessageBoxW(nullptr, text, kDowngradeCaption, MB_OK | MB_ICONINFORMATION);
+    const std::wstring text =
+        HostText("upgrade.downgrade", {{L"product", engine.GetGlobalString("global_product_name")},
+                                       {L"version", installed.version}});
+    DebugLine(L"%s\r\n", text.c_str());
+    if (showBox) {
+      MessageBoxW(nullptr, text.c_str(), HostText("upgrade.downgrade.caption").c_str(),
+                  MB_OK | MB_ICONINFORMATION);
+    }
     return UpgradeVerdict::kDowngradeRefused;
   }
   if (!folderNamed && !installed.location.empty()) {

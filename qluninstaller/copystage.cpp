@@ -6,10 +6,12 @@
 #include <string>
 
 #include "debugoutput.h"
+#include "languageswitch.h"
 #include "modulepath.h"
 #include "qlmscriptengine.h"
 #include "scopeguard.h"
 #include "scripterror.h"
+#include "scriptlanguage.h"
 #include "uninstallchunks.h"
 #include "uninstallexit.h"
 #include "uninstallmessages.h"
@@ -91,6 +93,7 @@ unsigned RunCopy(const SwitchTable& switches, bool silent) {
   std::wstring failedFile;
   bool untrusted = false;
   const bool loaded = LoadUninstallChunks(productFolder, true, failedFile, untrusted);
+  ChooseScriptLanguage(LanguageSwitch(GetCommandLineW()));
   const UninstallMessages messages(silent, ProductName());
   if (!loaded) {
     if (untrusted) {

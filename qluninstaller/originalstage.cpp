@@ -4,13 +4,16 @@
 #include <string>
 
 #include "debugoutput.h"
+#include "hosttexts.h"
 #include "installintegrity.h"
 #include "installjournal.h"
+#include "languageswitch.h"
 #include "modulepath.h"
 #include "privatefolder.h"
 #include "productidentity.h"
 #include "scopeguard.h"
 #include "scripterror.h"
+#include "scriptlanguage.h"
 #include "uninstallchunks.h"
 #include "uninstallexit.h"
 #include "uninstallmessages.h"
@@ -127,6 +130,9 @@ bool StartCopy(Handover& handover, bool silent) {
     commandLine += L" /" + std::wstring(kSwitchMoved) + L" \"" + handover.moved + L"\"";
   }
   if (silent) commandLine += L" /" + std::wstring(kSwitchSilent) + L" true";
+  // The language chosen from a switch goes on as its clean tag, without quotation marks,
+  // which the switch table would leave in the value before it.
+  if (!LanguageSwitch(GetCommandLineW()).empty()) commandLine += L" /LANG=" + HostLanguage();
   // The original must not keep the product folder as its current folder.
   SetCurrentDirectoryW(handover.folder.c_str());
   STARTUPINFOW startup = {};
@@ -206,6 +212,7 @@ unsigned RunOriginal(bool silent) {
   std::wstring failedFile;
   bool untrusted = false;
   const bool loaded = LoadUninstallChunks(productFolder, false, failedFile, untrusted);
+  ChooseScriptLanguage(LanguageSwitch(GetCommandLineW()));
   const UninstallMessages messages(silent, ProductName());
   if (!loaded || !IsTrustedProgram(handover.program, failedFile, untrusted)) {
     if (untrusted) {

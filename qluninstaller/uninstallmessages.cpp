@@ -1,11 +1,13 @@
 #include "uninstallmessages.h"
 
 #include "debugoutput.h"
+#include "hosttexts.h"
 
 UninstallMessages::UninstallMessages(bool silent, const std::wstring& productName)
     : silent_(silent),
-      product_(productName.empty() ? L"the product" : productName),
-      caption_(productName.empty() ? L"Uninstall" : productName + L" Uninstall") {}
+      product_(productName.empty() ? HostText("uninstall.unnamed_product") : productName),
+      caption_(productName.empty() ? HostText("uninstall.caption.unnamed")
+                                   : HostText("uninstall.caption", {{L"product", productName}})) {}
 
 int UninstallMessages::Show(const std::wstring& text, UINT flags) const {
   if (silent_) {
@@ -16,41 +18,35 @@ int UninstallMessages::Show(const std::wstring& text, UINT flags) const {
 }
 
 bool UninstallMessages::ConfirmRemoval() const {
-  return silent_ || Show(L"Do you want to remove " + product_ + L" and all of its components?",
+  return silent_ || Show(HostText("uninstall.confirm", {{L"product", product_}}),
                          MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 void UninstallMessages::RefuseDamagedChunk(const std::wstring& file) const {
-  Show(product_ + L" cannot be removed: its uninstall information " + file +
-           L" is missing or damaged. Nothing was changed.",
+  Show(HostText("uninstall.damaged", {{L"product", product_}, {L"file", file}}),
        MB_OK | MB_ICONERROR);
 }
 
 void UninstallMessages::RefuseUntrustedFile(const std::wstring& file) const {
-  Show(product_ + L" cannot be removed: its uninstall information " + file +
-           L" was not written by its installation and could have been changed by another user. "
-           L"Nothing was changed.",
+  Show(HostText("uninstall.untrusted", {{L"product", product_}, {L"file", file}}),
        MB_OK | MB_ICONERROR);
 }
 
 void UninstallMessages::RefuseSecondUninstaller() const {
-  Show(L"The uninstaller of " + product_ + L" is already running.", MB_OK | MB_ICONWARNING);
+  Show(HostText("uninstall.running", {{L"product", product_}}), MB_OK | MB_ICONWARNING);
 }
 
 void UninstallMessages::RefuseTemporaryCopy(DWORD error) const {
-  Show(product_ +
-           L" cannot be removed: the uninstaller could not prepare its temporary copy "
-           L"(error " +
-           std::to_wstring(error) + L"). Nothing was changed.",
+  Show(HostText("uninstall.temporary_copy",
+                {{L"product", product_}, {L"error", std::to_wstring(error)}}),
        MB_OK | MB_ICONERROR);
 }
 
 void UninstallMessages::Removed() const {
-  Show(product_ + L" was removed from this computer.", MB_OK | MB_ICONINFORMATION);
+  Show(HostText("uninstall.removed", {{L"product", product_}}), MB_OK | MB_ICONINFORMATION);
 }
 
 void UninstallMessages::Failed(unsigned exitCode) const {
-  Show(product_ + L" could not be removed completely (exit code " + std::to_wstring(exitCode) +
-           L").",
+  Show(HostText("uninstall.failed", {{L"product", product_}, {L"code", std::to_wstring(exitCode)}}),
        MB_OK | MB_ICONERROR);
 }

@@ -85,6 +85,11 @@ global_app_id = nil
 ---Optional second folder that the install command checks like the installation folder.
 ---@type string
 BackUpPath = nil
+---Language of the texts the installer and the uninstaller show themselves and of the skin's
+---texts: "en-US", "zh-CN", or "auto" (the user's interface language, en-US when no table
+---speaks it). Absent: the programs' own texts. The command line's /LANG=<tag> wins.
+---@type string
+global_language = nil
 
 ------------------------------------------------------------------------------------------
 -- Globals written by the host.
@@ -108,6 +113,10 @@ global_install_progress_elapse = nil
 ---Window road: the progress bar's value, published while no hook runs.
 ---@type integer
 global_install_progress_pos = nil
+---The language chosen from /LANG= or global_language ("en-US", "zh-CN"), written once the
+---scripts are loaded, before QLMSE_BeforeInit; nil when nothing was chosen.
+---@type string|nil
+global_chosen_language = nil
 
 ------------------------------------------------------------------------------------------
 -- Installation functions.

@@ -93,6 +93,18 @@ qlm_check() {  # qlm_check <description> <command...>
 # The Windows path of a Linux path, on Wine's Z: drive.
 qlm_winpath() { echo "Z:${1//\//\\}"; }
 
+# Prepares a run of the window test installer at the screen DPI $2 for the build folder $1:
+# QLM_WINE_DPI, BIN, WORK (a new folder), PREFIX (the DPI's prefix), and a trap that ends the
+# prefix's processes and removes WORK when the script exits.
+qlm_window_test_session() {  # qlm_window_test_session <build dir> <DPI>
+  export QLM_WINE_DPI="$2"
+  BIN="$1/bin"
+  WORK="$(mktemp -d)"
+  PREFIX="$1/wineprefix"
+  [ "$2" != 96 ] && PREFIX="$1/wineprefix-dpi$2"
+  trap 'WINEPREFIX="$PREFIX" wineserver -k >/dev/null 2>&1 || true; rm -rf "$WORK"' EXIT
+}
+
 # Starts the window test installer in the background (its process id in INSTALLER) and waits
 # until its window shows the install button:
 #   qlm_start_window_installer <pause of the installation in ms> <command that runs it...>

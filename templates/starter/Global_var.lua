@@ -31,3 +31,8 @@ global_ss_install = false
 -- name of its entry in the list of installed programs.
 global_product_key = "Software\\My Company\\My Product"
 global_product_id = "My Product"
+
+-- The language of the texts the installer and the uninstaller show themselves (the window
+-- title, the progress label, the boxes): "en-US", "zh-CN", or "auto" for the user's own
+-- language. The command line's /LANG=<tag> wins. This skin is written in English.
+global_language = "en-US"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The skin schema and the skin reference against the toolkit:
 #   skin_schema_test.sh <source folder>
-# - the demo skin, the starter skin and the sample skins validate against docs/editor/skin.xsd;
+# - the demo skin with its string files, the starter skin and the sample skins validate against
+#   docs/editor/skin.xsd;
 # - skins with the usual mistakes (a misspelt attribute, a blank in a rectangle, a colour
 #   without alpha, a control nested in a button) do not;
 # - for every control class and the window, the attribute names in the schema's groups
@@ -20,7 +21,7 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 echo "== shipped skins validate"
 for file in "$ROOT"/Res/Skin/Layout/Layout.xml "$ROOT"/Res/Skin/font.xml \
             "$ROOT"/templates/starter/Skin/Layout/Layout.xml "$ROOT"/templates/starter/Skin/font.xml \
-            "$ROOT"/tools/skinview/*/Layout/Layout.xml; do
+            "$ROOT"/tools/skinview/*/Layout/Layout.xml "$ROOT"/Res/Skin/lang/*.xml; do
   xmllint --noout --schema "$XSD" "$file" 2>"$work/log" || { cat "$work/log" >&2; fail "$file"; }
 done
 
@@ -37,6 +38,8 @@ bad "a boolean in upper case" '<Control visible="True" />'
 bad "a control nested in a button" '<Button><Label /></Button>'
 bad "a resource element below the root" '<Container><Font id="1" /></Container>'
 bad "an unknown element" '<Combo />'
+printf '<Strings><String name="a" text="x" /><String name="a" text="y" /></Strings>\n' >"$work/bad.xml"
+if xmllint --noout --schema "$XSD" "$work/bad.xml" 2>/dev/null; then fail "not flagged: a key twice"; fi
 
 echo "== schema groups match the attributes the toolkit reads"
 schema_names() {  # schema_names <group>...
@@ -62,7 +65,7 @@ compare() {  # compare <class> <source file> <awk start pattern> <groups>...
 }
 ui="$ROOT/ui"
 compare Window "$ui/window/uidialogbuilder.cpp" '/^void ApplyWindowAttribute/' Window.attributes
-compare Control "$ui/manager/uicontrol.cpp" '/::SetAttribute\(const/' Control.attributes
+compare Control "$ui/manager/uicontrolattributes.cpp" '/::SetAttribute\(const/' Control.attributes
 compare Container "$ui/control/uicontainer.cpp" '/::SetAttribute\(const/' \
   Container.attributes Container.scrollbars
 for class in HorizontalLayout VerticalLayout TabLayout Label Button Option Progress RichEdit; do

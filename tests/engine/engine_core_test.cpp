@@ -213,7 +213,7 @@ TEST(ScriptError, BoxTextListsTheErrorAndEveryLevel) {
 TEST(ScriptError, BoxIsShownAndTheProcessEndsWithCodeZero) {
   TempFolder folder;
   ASSERT_TRUE(WriteFileBytes(folder / L"fail.lua", "before = 1\nerror('boom')\n"));
-  MessageBoxAnswerer answerer(kScriptErrorCaption, IDOK);
+  MessageBoxAnswerer answerer(ScriptErrorCaption(), IDOK);
   ProcessResult result = RunScriptInChild(folder / L"fail.lua");
   ASSERT_TRUE(result.finished);
   EXPECT_EQ(result.exitCode, 0u);  // the runner itself would end with 3

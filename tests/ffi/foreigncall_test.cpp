@@ -259,7 +259,7 @@ TEST(ForeignCall, TableArgumentEndsTheScriptWithTheErrorBox) {
                                          "local f = lib:Get('Echo', 'int')\n"
                                          "f({})\n"
                                          "error('not reached')\n"));
-  MessageBoxAnswerer answerer(kScriptErrorCaption, IDOK);
+  MessageBoxAnswerer answerer(ScriptErrorCaption(), IDOK);
   ProcessResult result = RunScriptInChild(script);
   ASSERT_TRUE(result.finished);
   EXPECT_EQ(result.exitCode, 0u);

@@ -3,11 +3,14 @@
 // launch and the close requests. Clicks are real window messages at the controls' places.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "dlginstall.h"
+#include "hosttexts.h"
 #include "installmgr.h"
 #include "qlmscriptengine.h"
 #include "scripttest.h"
@@ -328,8 +331,10 @@ TEST_F(InstallerWindowTest, TheInstallationRunsItsHooksPacesTheBarAndCompletes) 
   ASSERT_TRUE(PumpUntil([&] { return !Alive(); }, 5000));
   EXPECT_EQ(Hooks(),
             "BeforeInstall:window OnInstall:worker BeforeComplete:worker AfterComplete:window");
-  ASSERT_TRUE(PumpUntil([&] { return FileExists(launchRecord_); }, 10000));
-  EXPECT_NE(ReadFileBytes(launchRecord_).find("--from-installer 1"), std::string::npos);
+  // The probe creates its record before it writes it.
+  EXPECT_TRUE(PumpUntil(
+      [&] { return ReadFileBytes(launchRecord_).find("--from-installer 1") != std::string::npos; },
+      10000));
   EXPECT_EQ(listener.Count(), 1);
 }
 
@@ -400,5 +405,111 @@ TEST_F(InstallerWindowTest, ASkinWithoutTheInstallViewStartsNoInstallation) {
   EXPECT_EQ(View(), L"VertInitView");
   EXPECT_EQ(Hooks(), "");
 }
+
+// The window's own texts and boxes in each language table, read through the real window and
+// boxes: the title, the close question, the folder refusals and the progress label; in
+// English no Chinese is left anywhere in the window, the skin's texts included.
+class InstallerWindowLanguageTest : public InstallerWindowTest,
+                                    public testing::WithParamInterface<const wchar_t*> {
+ protected:
+  void SetUp() override {
+    SetHostLanguage(GetParam());
+    InstallerWindowTest::SetUp();
+  }
+  void TearDown() override {
+    InstallerWindowTest::TearDown();
+    SetHostLanguage(L"");
+  }
+  // A text of the table under test.
+  std::wstring Text(const char* key, TextValues values = {}) {
+    return FillPlaceholders(FindHostTable(GetParam())->at(key), values);
+  }
+  // Every text and tooltip of the window's controls.
+  std::vector<std::wstring> ControlTexts() {
+    std::vector<std::wstring> texts;
+    window_->GetPaintManager().GetRoot()->FindControl(
+        [](CControlUI* control, void* data) -> CControlUI* {
+          auto* found = static_cast<std::vector<std::wstring>*>(data);
+          found->push_back(control->GetText());
+          found->push_back(control->GetToolTip());
+          return nullptr;
+        },
+        &texts, UIFIND_ALL);
+    return texts;
+  }
+};
+
+bool HasChinese(const std::wstring& text) {
+  return std::any_of(text.begin(), text.end(), [](wchar_t c) {
+    return (c >= 0x3000 && c <= 0x9FFF) || (c >= 0xFF00 && c <= 0xFFEF);
+  });
+}
+
+TEST_P(InstallerWindowLanguageTest, TheWindowsTextsAndBoxesSpeakTheChosenLanguage) {
+  std::vector<std::wstring> shown;
+  CDlgInstall& window = Open();
+  wchar_t title[128] = {};
+  GetWindowTextW(window.GetHWND(), title, 128);
+  EXPECT_EQ(title, Text("window.title", {{L"product", L"QLM Test"}}));
+  shown.push_back(title);
+  {
+    MessageBoxAnswerer answerer(Text("window.close.caption"), IDCANCEL);
+    Click(L"BtnClose");
+    ASSERT_TRUE(answerer.Wait(5000));
+    EXPECT_EQ(answerer.LastText(), Text("window.close.question"));
+    shown.push_back(answerer.LastText());
+  }
+  const std::vector<std::wstring> controls = ControlTexts();
+  shown.insert(shown.end(), controls.begin(), controls.end());
+  DestroyWindow(window_->GetHWND());
+  PumpMessages(20);
+
+  const struct {
+    std::wstring folder;
+    std::string settings;
+    const char* caption;
+    std::wstring text;
+  } refusals[] = {
+      {L"Q:\\dir", "", "path.invalid.caption", Text("path.invalid")},
+      {target_ / L"App", "BackUpPath = '\\\\\\\\server\\\\backup'", "path.invalid.caption",
+       Text("path.invalid_backup")},
+      {target_ / L"Big", "global_need_disk_space = '9223372036854775807'",
+       "path.no_space.caption", Text("path.no_space", {{L"size", L"8796093022208.00"}})},
+      {L"C:\\", "", "path.protected.caption", Text("path.protected")},
+  };
+  for (const auto& refusal : refusals) {
+    RunChunk(kScripts);
+    RunChunk(refusal.settings);
+    Open();
+    SetFolder(refusal.folder);
+    MessageBoxAnswerer answerer(Text(refusal.caption), IDOK);
+    Click(L"BtnInstall");
+    ASSERT_TRUE(answerer.Wait(5000)) << refusal.caption;
+    EXPECT_EQ(answerer.LastText(), refusal.text);
+    shown.push_back(Text(refusal.caption));
+    shown.push_back(answerer.LastText());
+    DestroyWindow(window_->GetHWND());
+    PumpMessages(20);
+  }
+
+  RunChunk(kScripts);
+  RunChunk("global_install_path = " + Quote(target_.Path() + L"\\App"));
+  Open();
+  Click(L"BtnInstall");
+  ASSERT_TRUE(PumpUntil([&] { return Bar()->GetValue() >= 2; }, 2000));
+  const std::wstring progress = Find(L"LabelInstallValue")->GetText();
+  EXPECT_EQ(progress, Text("window.progress", {{L"percent", std::to_wstring(Bar()->GetValue())}}));
+  shown.push_back(progress);
+
+  if (std::wstring(GetParam()) == L"en-US") {
+    for (const std::wstring& text : shown) EXPECT_FALSE(HasChinese(text)) << WideToUtf8(text);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, InstallerWindowLanguageTest, testing::Values(L"zh-CN", L"en-US"),
+                         [](const testing::TestParamInfo<const wchar_t*>& info) {
+                           return info.param[0] == L'z' ? std::string("Chinese")
+                                                        : std::string("English");
+                         });
 
 }  // namespace

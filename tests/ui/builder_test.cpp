@@ -135,4 +135,14 @@ TEST_F(BuilderTest, ASkinThatDoesNotLoadEndsTheProgramAfterItsMessageBox) {
   EXPECT_EQ(answerer.LastText(), L"加载资源文件失败：Layout/Missing.xml");
 }
 
+TEST_F(BuilderTest, TheSkinFailureBoxSpeaksTheChosenLanguage) {
+  MessageBoxAnswerer answerer(L"Setup", IDOK);
+  ProcessResult result =
+      RunProcess(L"\"" + ModuleFolder() + L"ui_skinfail_probe.exe\" /LANG=en-US");
+  ASSERT_TRUE(result.finished);
+  EXPECT_EQ(result.exitCode, 1u);
+  ASSERT_TRUE(answerer.Wait(5000));
+  EXPECT_EQ(answerer.LastText(), L"The setup window couldn't be loaded: Layout/Missing.xml");
+}
+
 }  // namespace

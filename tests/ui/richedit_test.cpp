@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "hosttexts.h"
 #include "skintestsupport.h"
 #include "testsupport.h"
 #include "uirichedit.h"
@@ -321,6 +322,27 @@ TEST_F(RichEditTest, TheContextMenuGreysWhatTheSelectionAndReadOnlyForbid) {
     }
     EXPECT_EQ(grayed, c.grayed);
   }
+}
+
+TEST_F(RichEditTest, TheContextMenuSpeaksTheChosenLanguage) {
+  SetHostLanguage(L"en-US");
+  MenuWindow window(
+      EditWindow(L"<RichEdit name=\"edit\" font=\"1\" multiline=\"false\" text=\"abc\"/>"));
+  ASSERT_TRUE(window.Open());
+  CRichEditUI* edit = Edit(window);
+  edit->SetFocus();
+  RECT pos = edit->GetPos();
+  ContextMenuAt(window, pos.left + 20, pos.top + 10);
+  SetHostLanguage(L"");
+  std::vector<std::wstring> texts;
+  for (const MenuItem& item : window.items) texts.push_back(item.text);
+  const HostTable& english = *FindHostTable(L"en-US");
+  const std::vector<std::wstring> expected = {
+      english.at("edit.undo"),  english.at("edit.redo"),  L"",
+      english.at("edit.cut"),   english.at("edit.copy"),  english.at("edit.paste"),
+      english.at("edit.clear"), L"",                      english.at("edit.select_all")};
+  EXPECT_EQ(texts, expected);
+  EXPECT_EQ(texts[0], L"&Undo");
 }
 
 TEST_F(RichEditTest, UndoAndRedoFollowTypingAndNoMenuWithoutWantMenu) {

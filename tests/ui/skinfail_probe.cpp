@@ -1,7 +1,9 @@
 // A window whose skin file does not exist: creating it shows the failure box and ends the
-// process with exit code 1.
+// process with exit code 1. /LANG=<tag> chooses the box's language.
 #include <windows.h>
 
+#include "hosttexts.h"
+#include "languageswitch.h"
 #include "uiwindowimplbase.h"
 
 namespace {
@@ -18,6 +20,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
   wchar_t path[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, path, MAX_PATH);
   *wcsrchr(path, L'\\') = 0;
+  SetHostLanguage(ResolveHostLanguage(LanguageSwitch(GetCommandLineW())));
   CPaintManagerUI::SetInstance(instance);
   CPaintManagerUI::SetResourcePath(path);
   MissingSkinWindow window;

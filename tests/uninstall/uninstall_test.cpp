@@ -256,6 +256,19 @@ TEST_F(DemoRoundTrip, UninstallStringAnsweredYesRemovesEverythingAndSaysSo) {
   ExpectRemoved(run);
 }
 
+// The language switch reaches both runs: the original's question and the copy's last box.
+TEST_F(DemoRoundTrip, TheLanguageSwitchGivesBothRunsTheirTexts) {
+  const UninstallRun run = RunUninstaller(
+      MachineString(kUninstallKey, L"UninstallString") + L" /LANG=zh-CN", L"QLM Demo 卸载",
+      [](const std::wstring& text) { return text.find(L"确定") == 0 ? IDYES : IDOK; });
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0u);
+  ASSERT_EQ(run.boxTexts.size(), 2u);
+  EXPECT_EQ(run.boxTexts[0], L"确定要移除 QLM Demo 及其所有组件吗？");
+  EXPECT_EQ(run.boxTexts[1], L"已从此计算机移除 QLM Demo。");
+  ExpectRemoved(run);
+}
+
 TEST_F(DemoRoundTrip, UninstallStringAnsweredNoChangesNothing) {
   const UninstallRun run = RunUninstaller(MachineString(kUninstallKey, L"UninstallString"),
                                           kCaption, [](const std::wstring&) { return IDNO; });

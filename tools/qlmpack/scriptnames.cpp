@@ -35,7 +35,8 @@ const std::set<std::string>& KnownGlobals() {
       "global_show_completewindow", "global_need_disk_space", "BackUpPath", "global_licence_url",
       "global_install_basepath", "global_main_app_name", "global_start_parameter",
       "global_startuseexplorer_level", "global_startup_check_visable", "global_startup_check",
-      "global_install_progress_elapse", "global_install_progress_pos"};
+      "global_install_progress_elapse", "global_install_progress_pos", "global_language",
+      "global_chosen_language"};
   return names;
 }
 

@@ -1,6 +1,8 @@
 // Opens a skin (a folder or a ZIP archive) and shows the window its layout file describes:
 //   skinview <skin folder or .zip> [layout file, default Layout/Layout.xml] [/dpi <value>]
-// A look at a skin without building an installer. Closing the window ends the program.
+//            [/LANG=<tag>]
+// A look at a skin without building an installer, in the language of /LANG= as the installer
+// would show it. Closing the window ends the program.
 #include <windows.h>
 #include <gdiplus.h>
 #include <objbase.h>
@@ -8,6 +10,8 @@
 #include <cwchar>
 #include <string>
 
+#include "hosttexts.h"
+#include "languageswitch.h"
 #include "safelibrary.h"
 #include "scopeguard.h"
 #include "uiwindowimplbase.h"
@@ -43,16 +47,20 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   if (argc < 2) {
-    MessageBoxW(nullptr, L"skinview <skin folder or .zip> [layout file] [/dpi <value>]",
+    MessageBoxW(nullptr,
+                L"skinview <skin folder or .zip> [layout file] [/dpi <value>] [/LANG=<tag>]",
                 L"skinview", MB_OK);
     return 2;
   }
   std::wstring skin = argv[1];
   std::wstring layout = L"Layout/Layout.xml";
   int dpi = 0;
+  const std::wstring language = LanguageSwitch(GetCommandLineW());
   for (int i = 2; i < argc; ++i) {
     if (_wcsicmp(argv[i], L"/dpi") == 0 && i + 1 < argc) {
       dpi = _wtoi(argv[++i]);
+    } else if (IsLanguageSwitch(argv[i])) {
+      // Read above.
     } else {
       layout = argv[i];
     }
@@ -64,6 +72,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
   Gdiplus::GdiplusStartupInput input;
   Gdiplus::GdiplusStartup(&gdiplus, &input, nullptr);
   CPaintManagerUI::SetInstance(instance);
+  SetHostLanguage(ResolveHostLanguage(language));
   DWORD attributes = GetFileAttributesW(skin.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     CPaintManagerUI::SetResourcePath(skin.c_str());

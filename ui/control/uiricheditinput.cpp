@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <imm.h>
 
+#include "hosttexts.h"
 #include "scopeguard.h"
 #include "uimanager.h"
 #include "uirichedit.h"
@@ -139,16 +140,19 @@ void CRichEditUI::ShowContextMenu(POINT screen) {
   const bool empty = SendServicesMessage(EM_SELECTIONTYPE) == SEL_EMPTY;
   auto state = [](bool enabled) { return static_cast<UINT>(enabled ? MF_ENABLED : MF_GRAYED); };
   AppendMenuW(menu, MF_STRING | state(SendServicesMessage(EM_CANUNDO) == 1), kMenuUndo,
-              L"撤销(&U)");
+              HostText("edit.undo").c_str());
   AppendMenuW(menu, MF_STRING | state(SendServicesMessage(EM_CANREDO) == 1), kMenuRedo,
-              L"重做(&R)");
+              HostText("edit.redo").c_str());
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(menu, MF_STRING | state(!IsReadOnly() && !empty), kMenuCut, L"剪切(&X)");
-  AppendMenuW(menu, MF_STRING | state(!empty), kMenuCopy, L"复制(&C)");
-  AppendMenuW(menu, MF_STRING | state(!IsReadOnly()), kMenuPaste, L"粘贴(&V)");
-  AppendMenuW(menu, MF_STRING | state(!IsReadOnly() && !empty), kMenuClear, L"清空(&L)");
+  AppendMenuW(menu, MF_STRING | state(!IsReadOnly() && !empty), kMenuCut,
+              HostText("edit.cut").c_str());
+  AppendMenuW(menu, MF_STRING | state(!empty), kMenuCopy, HostText("edit.copy").c_str());
+  AppendMenuW(menu, MF_STRING | state(!IsReadOnly()), kMenuPaste,
+              HostText("edit.paste").c_str());
+  AppendMenuW(menu, MF_STRING | state(!IsReadOnly() && !empty), kMenuClear,
+              HostText("edit.clear").c_str());
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(menu, MF_STRING, kMenuSelectAll, L"全选(&A)");
+  AppendMenuW(menu, MF_STRING, kMenuSelectAll, HostText("edit.select_all").c_str());
   TrackPopupMenu(menu, TPM_RIGHTBUTTON, screen.x, screen.y, 0, manager_->GetPaintWindow(),
                  nullptr);
 }

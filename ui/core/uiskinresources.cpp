@@ -3,6 +3,7 @@
 #include <cwctype>
 #include <string>
 
+#include "hosttexts.h"
 #include "uiresource.h"
 
 namespace {
@@ -256,6 +257,14 @@ void CSkinResources::AddStyle(const std::wstring& name, const std::wstring& list
 
 const std::wstring* CSkinResources::GetStyle(const std::wstring& name) const {
   return FindText(styles_, Shared().styles, name);
+}
+
+// ---- Texts ----
+
+std::wstring CSkinResources::ResolveSkinTexts(const std::wstring& value) {
+  if (value.find(L"%[") == std::wstring::npos) return value;
+  if (!strings_) strings_ = std::make_unique<CSkinStrings>(HostLanguage());
+  return strings_->Resolve(value);
 }
 
 // ---- Default colours ----

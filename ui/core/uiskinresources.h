@@ -13,6 +13,7 @@
 #include "uidrawinfo.h"
 #include "uifont.h"
 #include "uiimage.h"
+#include "uiskinstrings.h"
 
 class CSkinResources {
  public:
@@ -78,6 +79,11 @@ class CSkinResources {
   void AddStyle(const std::wstring& name, const std::wstring& list, bool shared = false);
   const std::wstring* GetStyle(const std::wstring& name) const;
 
+  // ---- Texts ----
+  // A markup value with its "%[key]" references to the skin's texts resolved (uiskinstrings.h);
+  // the string files are read at the first reference.
+  std::wstring ResolveSkinTexts(const std::wstring& value);
+
   // Puts every image, font, default attribute list and style into the shared tables.
   bool IsForceUseSharedRes() const { return forceShared_; }
   void SetForceUseSharedRes(bool shared) { forceShared_ = shared; }
@@ -131,4 +137,5 @@ class CSkinResources {
   TextTable defaultAttributes_;
   TextTable styles_;
   std::vector<HANDLE> fontFiles_;
+  std::unique_ptr<CSkinStrings> strings_;
 };

@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <iterator>
 
+#include "hosttexts.h"
 #include "uicontrol.h"
 #include "uivalues.h"
 
@@ -260,8 +261,9 @@ LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, bool&) {
                          ? builder.Create(skinFile, nullptr, this, &paintManager_)
                          : builder.Create(skinFile, skinType.c_str(), this, &paintManager_);
   if (root == nullptr) {
-    std::wstring text = L"加载资源文件失败：" + skinFile;
-    MessageBoxW(nullptr, text.c_str(), L"UI", MB_OK | MB_ICONSTOP);
+    const std::wstring text = HostText("skin.failed", {{L"file", skinFile}});
+    MessageBoxW(nullptr, text.c_str(), HostText("skin.failed.caption").c_str(),
+                MB_OK | MB_ICONSTOP);
     ExitProcess(1);
   }
   paintManager_.AttachDialog(root);

@@ -6,6 +6,7 @@
 
 #include "debugoutput.h"
 #include "deletedirectories.h"
+#include "hosttexts.h"
 #include "installjournal.h"
 #include "lua_args.h"
 #include "lua_filesystem.h"
@@ -20,13 +21,13 @@ namespace {
 // user can see the box it would wait forever: the text goes to the debugger output instead and
 // the answer is Abort, which ends the run with its own exit code.
 int AskAboutLockedFile(const std::wstring& path) {
-  std::wstring text = L"无法删除\"" + path +
-                      L"\"，可能是被占用，请关闭占用程序后点击重试或者点击忽略在卸载完成之后手动删除！";
+  const std::wstring text = HostText("delete.locked", {{L"path", path}});
   if (!IsInteractiveWindowStation()) {
     DebugLine(L"%s\r\n", text.c_str());
     return IDABORT;
   }
-  return MessageBoxW(nullptr, text.c_str(), L"提示", MB_ABORTRETRYIGNORE | MB_ICONQUESTION);
+  return MessageBoxW(nullptr, text.c_str(), HostText("delete.caption").c_str(),
+                     MB_ABORTRETRYIGNORE | MB_ICONQUESTION);
 }
 
 // Before a deletion while an installation is journaled: the item is moved aside (then the

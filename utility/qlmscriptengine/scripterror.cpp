@@ -7,15 +7,12 @@
 #include <cstdio>
 
 #include "debugoutput.h"
+#include "hosttexts.h"
 #include "runend.h"
 #include "stringconv.h"
 #include "windowstation.h"
 
-const wchar_t kScriptErrorCaption[] = L":-( 杯具，脚本执行时发生错误";
-
 namespace {
-
-constexpr wchar_t kFeedback[] = L"请向我们反馈以上错误信息，以便我们改善产品质量！";
 
 constexpr unsigned kNoAbortExitCode = ~0u;
 
@@ -68,9 +65,11 @@ std::wstring ComposeScriptErrorText(lua_State* L) {
   text += "\n";
   text += ComposeCallStack(L);
   std::wstring wide = AnsiToWide(text.c_str(), text.size());
-  wide += kFeedback;
+  wide += HostText("script_error.feedback");
   return wide;
 }
+
+std::wstring ScriptErrorCaption() { return HostText("script_error.caption"); }
 
 void SetScriptEndExitCode(unsigned code) { g_endExitCode = code; }
 
@@ -87,12 +86,13 @@ void SetScriptErrorBox(bool show) { g_showErrorBox = show; }
 
 int ScriptErrorHandler(lua_State* L) {
   std::wstring text = ComposeScriptErrorText(L);
+  const std::wstring caption = ScriptErrorCaption();
   // Written first, so that a debug-output monitor shows why the run failed even while the
   // box waits for its answer.
-  DebugLine(L"%s\r\n", kScriptErrorCaption);
+  DebugLine(L"%s\r\n", caption.c_str());
   DebugLine(L"%s\r\n", text.c_str());
   if (g_showErrorBox && IsInteractiveWindowStation()) {
-    MessageBoxW(nullptr, text.c_str(), kScriptErrorCaption, MB_ICONERROR | MB_OK);
+    MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_ICONERROR | MB_OK);
   }
   EndRunEarly(g_endExitCode);
 }

@@ -14,7 +14,8 @@ std::wstring ComposeScriptErrorText(lua_State* L);
 // "      <call stack>\n" and one line per activation record, starting at level 0.
 std::string ComposeCallStack(lua_State* L);
 
-extern const wchar_t kScriptErrorCaption[];
+// The caption of the box, in the language of the host's texts (hosttexts.h).
+std::wstring ScriptErrorCaption();
 
 // The exit code with which the engine ends the process after a script error. 0 unless the
 // program sets another; the installer changes it as its hook steps go on (any thread may).
