@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fuzzinput.h"
+#include "peimage.h"
 #include "uiimagedecode.h"
 #include "uiresourcezip.h"
 #include "uivalues.h"
@@ -75,6 +76,27 @@ TEST(FuzzFindings, ZipEntryClaimingMorePackedBytesThanTheArchiveFailsToUnzip) {
   EXPECT_EQ(archive->Read(L"Layout/Layout.xml", 4 * 1024 * 1024, bytes),
             CSkinArchive::ReadResult::kUnzipFailed);
   EXPECT_TRUE(bytes.empty());
+}
+
+TEST(FuzzFindings, ProgramsWhoseTablesClaimTheirHeadersTakeNoResources) {
+  const struct {
+    const char* name;
+    const char* error;
+  } cases[] = {
+      // The certificate table starts inside the headers: dropping it cut the image there.
+      {"certificate-table-in-headers", "damaged certificate table"},
+      // The resource section's data lies over the section table: rewriting it cut that.
+      {"resource-section-over-headers", "not a Windows program (PE)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<BYTE> finding = Finding("peimage", c.name);
+    std::string image(finding.begin(), finding.end());
+    std::string error;
+    EXPECT_FALSE(AddResources(image, {{ResourceId::Named("LUA"), ResourceId::Named("X"), "x"}},
+                              error));
+    EXPECT_EQ(error, c.error);
+  }
 }
 
 }  // namespace
