@@ -43,7 +43,6 @@ local FindNextFileW = import(kernel32, "FindNextFileW", "bool")
 local FindClose = import(kernel32, "FindClose", "bool")
 local GetFullPathNameW = import(kernel32, "GetFullPathNameW", "uint")
 local CompareStringOrdinal = import(kernel32, "CompareStringOrdinal", "int")
-local GetCurrentProcessId = import(kernel32, "GetCurrentProcessId", "uint")
 local RegOpenKeyExW = import(advapi32, "RegOpenKeyExW", "int")
 local RegQueryInfoKeyW = import(advapi32, "RegQueryInfoKeyW", "int")
 local RegQueryValueExW = import(advapi32, "RegQueryValueExW", "int")
@@ -478,6 +477,9 @@ end
 
 local read_record
 
+-- The host's functions for this library alone (its second argument).
+local host = select(2, ...)
+
 --- Ends every running program whose image file lies inside `folder`, among those named in
 --- `names` (executable file names such as "Product.exe"; by default every program that the
 --- folder's install record names, but for the program that runs the script). A program of the
@@ -489,19 +491,9 @@ function setup.EndProcessesIn(folder, names)
     local entries = read_record(folder, true)
     names = entries and recorded_programs(entries) or {}
   end
-  local ended = 0
-  local self = GetCurrentProcessId()
-  for _, name in ipairs(names) do
-    for _, pid in ipairs({ Lua_GetProcessId(name) }) do
-      local image = pid ~= -1 and pid ~= self and Lua_GetImagePathByPid(pid)
-      if image and is_inside(full_path(image), folder) then
-        if not Lua_TaskKill(pid, nil) then
-          error("qlmsetup: cannot end " .. image .. " (process " .. pid .. ")", 2)
-        end
-        ended = ended + 1
-      end
-    end
-  end
+  -- The host checks and ends each process through one handle, comparing long paths.
+  local ended, image = host.EndProcessesIn(folder, names)
+  if not ended then error("qlmsetup: cannot end " .. image, 2) end
   return ended
 end
 

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "lua_process.h"
+
 extern const unsigned char kQlmSetupSource[];
 extern const size_t kQlmSetupSourceSize;
 
@@ -12,10 +14,18 @@ struct BuiltInModule {
   const char* chunkName;  // "@file": errors inside the module name its file and line
   const unsigned char* source;
   const size_t* size;
+  // Functions of the host for the module alone (its second argument, a table), for work that
+  // must be done on handles rather than through the installation functions' paths and ids.
+  const luaL_Reg* host;
+};
+
+const luaL_Reg kQlmSetupHost[] = {
+    {"EndProcessesIn", SetupEndProcessesIn},
+    {nullptr, nullptr},
 };
 
 const BuiltInModule kBuiltInModules[] = {
-    {"qlmsetup", "@qlmsetup.lua", kQlmSetupSource, &kQlmSetupSourceSize},
+    {"qlmsetup", "@qlmsetup.lua", kQlmSetupSource, &kQlmSetupSourceSize, kQlmSetupHost},
 };
 
 // The loader that `require` calls with the module's name: runs the module's chunk and returns
@@ -27,7 +37,9 @@ int LoadBuiltInModule(lua_State* L) {
     return lua_error(L);
   }
   lua_pushstring(L, module->name);
-  lua_call(L, 1, 1);
+  lua_newtable(L);
+  luaL_setfuncs(L, module->host, 0);
+  lua_call(L, 2, 1);
   return 1;
 }
 
