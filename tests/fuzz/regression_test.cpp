@@ -78,24 +78,18 @@ TEST(FuzzFindings, ZipEntryClaimingMorePackedBytesThanTheArchiveFailsToUnzip) {
   EXPECT_TRUE(bytes.empty());
 }
 
-TEST(FuzzFindings, ProgramsWhoseTablesClaimTheirHeadersTakeNoResources) {
-  const struct {
-    const char* name;
-    const char* error;
-  } cases[] = {
-      // The certificate table starts inside the headers: dropping it cut the image there.
-      {"certificate-table-in-headers", "damaged certificate table"},
-      // The resource section's data lies over the section table: rewriting it cut that.
-      {"resource-section-over-headers", "not a Windows program (PE)"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::vector<BYTE> finding = Finding("peimage", c.name);
+// Dropping a signature cut the image at the certificate table's offset, there inside the
+// headers (at 64, and at 0 with a size that reaches the end of the file), which the writer
+// then wrote beyond.
+TEST(FuzzFindings, ProgramsWhoseCertificateTableClaimsTheirHeadersTakeNoResources) {
+  for (const char* name : {"certificate-table-in-headers", "certificate-table-at-zero"}) {
+    SCOPED_TRACE(name);
+    const std::vector<BYTE> finding = Finding("peimage", name);
     std::string image(finding.begin(), finding.end());
     std::string error;
     EXPECT_FALSE(AddResources(image, {{ResourceId::Named("LUA"), ResourceId::Named("X"), "x"}},
                               error));
-    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(error, "damaged certificate table");
   }
 }
 
