@@ -11,6 +11,7 @@
 #include "installmgr.h"
 #include "installpath.h"
 #include "qlmlaunch.h"
+#include "qlmprocesstoolhelp.h"
 #include "qlmscriptengine.h"
 #include "startup.h"
 #include "uibutton.h"
@@ -291,6 +292,9 @@ void CDlgInstall::LaunchProduct() {
              Engine().GetGlobalString("global_main_app_name").c_str());
   file[MAX_PATH * 2 - 1] = 0;
   std::wstring parameters = Engine().GetGlobalString("global_start_parameter");
+  // The product inherits this process's token: it gets no debug privilege that ending
+  // processes or a script enabled here.
+  EnablePrivilege(L"SeDebugPrivilege", false);
   if (Engine().GetGlobalBoolean("global_startuseexplorer_level")) {
     DebugLine(L"ProcessLauncherExplorerLevel~!\r\n");
     ProcessLauncherExplorerLevel(file, parameters);

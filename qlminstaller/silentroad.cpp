@@ -7,6 +7,7 @@
 #include "installexit.h"
 #include "installmgr.h"
 #include "qlmscriptengine.h"
+#include "rykbaselog.h"
 #include "startup.h"
 
 unsigned RunSilentRoad(const StartupState& state) {
@@ -25,6 +26,6 @@ unsigned RunSilentRoad(const StartupState& state) {
 
   if (state.listenWindow) SendMessageW(state.listenWindow, kMsgInstallationOver, 0, 0);
   CoUninitialize();
-  MoveFileExW(state.logBasePath.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  CRykBaseLog::Instance().DeleteFilesAtNextRestart();
   return kInstallCompleted;
 }

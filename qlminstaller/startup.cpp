@@ -62,6 +62,21 @@ bool ChooseSilentRoad(bool silentSwitchHolds) {
 
 namespace {
 
+BOOL CALLBACK NoteChunk(HMODULE, LPCWSTR, LPWSTR, LONG_PTR found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return FALSE;  // one is enough
+}
+
+// True when the program carries script chunks ("LUA" resources): a packed installer, which
+// runs only its own scripts and skin. Debug mode serves the bare program alone; in an
+// installer it would run whatever lies in ..\resource\lua and ..\Res\Skin beside a download
+// folder, with the installer's rights and its signature on the elevation prompt.
+bool CarriesChunks(HINSTANCE instance) {
+  bool found = false;
+  EnumResourceNamesW(instance, L"LUA", NoteChunk, reinterpret_cast<LONG_PTR>(&found));
+  return found;
+}
+
 // Starts GDI+ once for the process; it is shut down when the process exits.
 void StartGdiplusOnce() {
   static ULONG_PTR token = 0;
@@ -84,14 +99,18 @@ unsigned RunInstaller(HINSTANCE instance) {
   SetDeletionAbortExitCode(kInstallAborted);
   StartupState state;
   state.instance = instance;
-  state.logBasePath = LogBasePath();
-  DeleteFileW(state.logBasePath.c_str());
-  CRykBaseLog::Instance().InitLogger(WideToAnsi(state.logBasePath));
+  const std::wstring logBasePath = LogBasePath();
+  DeleteFileW(logBasePath.c_str());
+  CRykBaseLog::Instance().InitLogger(WideToAnsi(logBasePath));
 
   SwitchTable switches(GetCommandLineW());
   state.listenWindow = ListenWindowFromSwitches(switches);
   std::wstring ignored;
   state.debugMode = switches.GetValue(L"debug", ignored);
+  if (state.debugMode && CarriesChunks(instance)) {
+    DebugLine(L"debug ignored: the installer carries its own scripts");
+    state.debugMode = false;
+  }
 
   const std::wstring languageSwitch = LanguageSwitch(GetCommandLineW());
   // A chunk that fails while it is loaded already speaks the switch's language.

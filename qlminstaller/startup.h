@@ -11,7 +11,6 @@ constexpr UINT kMsgInstallationOver = 3014;
 
 struct StartupState {
   HINSTANCE instance = nullptr;
-  std::wstring logBasePath;
   HWND listenWindow = nullptr;
   bool debugMode = false;
   HANDLE instanceHandle = nullptr;

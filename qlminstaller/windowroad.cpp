@@ -10,6 +10,7 @@
 #include "dlginstall.h"
 #include "installexit.h"
 #include "procaddress.h"
+#include "rykbaselog.h"
 #include "safelibrary.h"
 #include "scopeguard.h"
 #include "startup.h"
@@ -73,6 +74,6 @@ unsigned RunWindowRoad(StartupState& state) {
   CPaintManagerUI::Term();
   curl_global_cleanup();
   CoUninitialize();
-  MoveFileExW(state.logBasePath.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  CRykBaseLog::Instance().DeleteFilesAtNextRestart();
   return window.ExitCode();
 }

@@ -7,10 +7,11 @@ global_enable_ss_install = true
 global_ss_install = false
 -- The folder name that the folder picker appends to a chosen folder.
 global_install_basepath = "QLMDemo"
--- The program-files folder (on a 64-bit system the 32-bit one, where this 32-bit installer
--- writes), never the temporary folder: an installation running as SYSTEM would find there a
--- folder that any user could have made first.
-global_install_path = Lua_GetDriverInstallPath() .. global_install_basepath
+-- The program-files folder of the system drive (on a 64-bit system the 32-bit one, where this
+-- 32-bit installer writes): only administrators may create folders there. Neither the
+-- temporary folder nor a folder on another drive, where any user could have made the folder
+-- first and what the installation then writes inside would be theirs to change.
+global_install_path = Lua_ExpandEnv("%ProgramFiles%") .. "\\" .. global_install_basepath
 global_main_app_name = "DemoApp.exe"
 global_start_parameter = ""
 global_startuseexplorer_level = false

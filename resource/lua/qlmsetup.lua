@@ -42,7 +42,6 @@ local FindNextFileW = import(kernel32, "FindNextFileW", "bool")
 local FindClose = import(kernel32, "FindClose", "bool")
 local GetFullPathNameW = import(kernel32, "GetFullPathNameW", "uint")
 local CompareStringOrdinal = import(kernel32, "CompareStringOrdinal", "int")
-local GetCurrentProcessId = import(kernel32, "GetCurrentProcessId", "uint")
 local RegOpenKeyExW = import(advapi32, "RegOpenKeyExW", "int")
 local RegQueryValueExW = import(advapi32, "RegQueryValueExW", "int")
 local RegCloseKey = import(advapi32, "RegCloseKey", "int")
@@ -573,19 +572,9 @@ function setup.EndProcessesIn(folder, names)
     local entries = read_record(folder, true)
     names = entries and recorded_programs(entries) or {}
   end
-  local ended = 0
-  local self = GetCurrentProcessId()
-  for _, name in ipairs(names) do
-    for _, pid in ipairs({ Lua_GetProcessId(name) }) do
-      local image = pid ~= -1 and pid ~= self and Lua_GetImagePathByPid(pid)
-      if image and is_inside(full_path(image), folder) then
-        if not Lua_TaskKill(pid, nil) then
-          error("qlmsetup: cannot end " .. image .. " (process " .. pid .. ")", 2)
-        end
-        ended = ended + 1
-      end
-    end
-  end
+  -- The host checks and ends each process through one handle, comparing long paths.
+  local ended, image = core.EndProcessesIn(folder, names)
+  if not ended then error("qlmsetup: cannot end " .. image, 2) end
   return ended
 end
 

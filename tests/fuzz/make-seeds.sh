@@ -5,7 +5,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 out="$1"
 rm -rf "$out"
-mkdir -p "$out"/{switchtable,markup,values,rasterimage,svgimage,skinzip,sevenzip,drawinfo}
+mkdir -p "$out"/{switchtable,markup,values,rasterimage,svgimage,skinzip,sevenzip,drawinfo,peimage}
 utf16() { iconv -f UTF-8 -t UTF-16LE; }
 skin="$ROOT/Res/Skin"
 samples=("$skin/Layout/Layout.xml" "$skin/font.xml" "$ROOT/tools/skinview/sample/Layout/Layout.xml"
@@ -69,3 +69,21 @@ for method in lzma2 lzma ppmd copy; do
   (cd "$work/tree" && 7zz a -bd -bso0 -bsp0 "$m" "$out/sevenzip/$method.7z" . )
 done
 (cd "$work/tree" && 7zz a -bd -bso0 -bsp0 -mf=BCJ "$out/sevenzip/bcj.7z" . )
+
+# Small programs for the PE writer: without resources, with a resource section, and signed (a
+# certificate table at the end of the file, as a signing tool leaves it).
+mkdir -p "$work/pe"
+printf 'int start(void) { return 0; }\n' > "$work/pe/tiny.c"
+printf '1 RCDATA { "payload" }\n' > "$work/pe/tiny.rc"
+i686-w64-mingw32-gcc -Os -s -nostdlib -Wl,-e,_start -o "$out/peimage/plain.exe" "$work/pe/tiny.c"
+i686-w64-mingw32-windres "$work/pe/tiny.rc" -O coff -o "$work/pe/tiny.res"
+i686-w64-mingw32-gcc -Os -s -nostdlib -Wl,-e,_start -o "$out/peimage/resources.exe" \
+  "$work/pe/tiny.c" "$work/pe/tiny.res"
+# The certificate table's directory entry (index 4) of a PE32 image: 24 + 96 + 32 bytes after
+# the "PE" signature, whose offset the DOS header holds at 0x3C.
+cp "$out/peimage/resources.exe" "$out/peimage/signed.exe"
+size=$(stat -c %s "$out/peimage/signed.exe")
+pe=$(od -An -tu4 -j60 -N4 "$out/peimage/signed.exe" | tr -d ' ')
+le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)); }
+printf "$(le32 "$size")$(le32 16)" | dd of="$out/peimage/signed.exe" bs=1 seek=$((pe + 152)) conv=notrunc status=none
+printf "$(le32 16)\\x00\\x02\\x02\\x00certific" >> "$out/peimage/signed.exe"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fuzzinput.h"
+#include "peimage.h"
 #include "uiimagedecode.h"
 #include "uiresourcezip.h"
 #include "uivalues.h"
@@ -75,6 +76,21 @@ TEST(FuzzFindings, ZipEntryClaimingMorePackedBytesThanTheArchiveFailsToUnzip) {
   EXPECT_EQ(archive->Read(L"Layout/Layout.xml", 4 * 1024 * 1024, bytes),
             CSkinArchive::ReadResult::kUnzipFailed);
   EXPECT_TRUE(bytes.empty());
+}
+
+// Dropping a signature cut the image at the certificate table's offset, there inside the
+// headers (at 64, and at 0 with a size that reaches the end of the file), which the writer
+// then wrote beyond.
+TEST(FuzzFindings, ProgramsWhoseCertificateTableClaimsTheirHeadersTakeNoResources) {
+  for (const char* name : {"certificate-table-in-headers", "certificate-table-at-zero"}) {
+    SCOPED_TRACE(name);
+    const std::vector<BYTE> finding = Finding("peimage", name);
+    std::string image(finding.begin(), finding.end());
+    std::string error;
+    EXPECT_FALSE(AddResources(image, {{ResourceId::Named("LUA"), ResourceId::Named("X"), "x"}},
+                              error));
+    EXPECT_EQ(error, "damaged certificate table");
+  }
 }
 
 }  // namespace

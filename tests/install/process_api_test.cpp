@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "debugcapture.h"
+#include "qlmprocesstoolhelp.h"
 #include "qlmscriptengine.h"
 #include "scopeguard.h"
 #include "stringconv.h"
@@ -155,6 +156,76 @@ TEST(ProcessLookup, ImagePathHasADriveLetter) {
   EXPECT_EQ(_wcsicmp(Utf8ToWide(path.c_str()).c_str(), program.Path().c_str()), 0)
       << path << " vs " << WideToUtf8(program.Path());
   EXPECT_EQ(RunScript("r = tostring(select('#', Lua_GetImagePathByPid(0)))"), "0");
+}
+
+// Wine reports the long image path even for a program started through its short (8.3) path,
+// as Windows does not: the matching is given the short paths themselves.
+TEST(ProcessLookup, ProgramsAreMatchedInTheirLongForm) {
+  TempFolder root(L"qlmlong");
+  const std::wstring folder = root / L"Program Folder";
+  const std::wstring program = folder + L"\\App Runner.exe";
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW((root / L"Program Folder Two").c_str(), nullptr));
+  const std::wstring sibling = root / L"Program Folder Two\\App Runner.exe";
+  ASSERT_TRUE(CopyFileW(WindowProgram().c_str(), program.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileW(WindowProgram().c_str(), sibling.c_str(), FALSE));
+  const auto shortForm = [](const std::wstring& path) {
+    wchar_t buffer[MAX_PATH] = {};
+    GetShortPathNameW(path.c_str(), buffer, MAX_PATH);
+    return std::wstring(buffer);
+  };
+  ASSERT_EQ(shortForm(program).find(L"App Runner"), std::wstring::npos);
+  const std::vector<std::wstring> names = {L"other.exe", L"app runner.EXE"};
+  const struct {
+    std::wstring image, folder;
+    bool matches;
+  } cases[] = {
+      {program, folder, true},
+      {shortForm(program), folder, true},
+      {program, shortForm(folder), true},
+      {shortForm(program), shortForm(folder) + L"\\", true},
+      {folder + L"\\.\\App Runner.exe", folder, true},
+      {sibling, folder, false},
+      {shortForm(sibling), folder, false},
+      {L"", folder, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsNamedProgramInFolder(c.image, c.folder, names), c.matches)
+        << WideToUtf8(c.image) << " in " << WideToUtf8(c.folder);
+  }
+  EXPECT_FALSE(IsNamedProgramInFolder(shortForm(program), folder, {L"other.exe"}));
+}
+
+// A volume without a drive letter has only its device path: it is never turned into a path
+// on the current drive. Wine gives every volume a letter, so the device names stand in.
+TEST(ProcessLookup, DevicePathsWithoutADriveLetterStayUnresolved) {
+  wchar_t device[MAX_PATH] = {};
+  ASSERT_NE(QueryDosDeviceW(L"C:", device, MAX_PATH), 0u);
+  ProcessToolHelp toolHelp;
+  std::wstring known = std::wstring(device) + L"\\Product\\App.exe";
+  ASSERT_TRUE(toolHelp.DevicePathToDosPath(known));
+  EXPECT_EQ(known, L"C:\\Product\\App.exe");
+  std::wstring unknown = L"\\Device\\HarddiskVolume77\\Product\\App.exe";
+  EXPECT_FALSE(toolHelp.DevicePathToDosPath(unknown));
+
+  // The image paths that process matching takes; the others are left alone.
+  const struct {
+    const wchar_t* path;
+    bool usable;
+  } images[] = {
+      {L"C:\\Product\\App.exe", true},
+      {L"d:\\App.exe", true},
+      {L"\\\\server\\share\\App.exe", true},
+      {L"\\Device\\HarddiskVolume7\\Product\\App.exe", false},
+      {L"\\\\?\\Volume{5c5f7f4e-0000-0000-0000-100000000000}\\App.exe", false},
+      {L"\\\\.\\HarddiskVolume7\\App.exe", false},
+      {L"\\Product\\App.exe", false},
+      {L"C:App.exe", false},
+      {L"", false},
+  };
+  for (const auto& image : images) {
+    EXPECT_EQ(IsDriveOrUncPath(image.path), image.usable) << WideToUtf8(image.path);
+  }
 }
 
 // ---------------------------------------------------------------------------------------

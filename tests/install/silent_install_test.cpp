@@ -477,3 +477,38 @@ TEST(DebugMode, RunsTheScriptFilesBesideTheExecutable) {
   EXPECT_EQ(run.process.exitCode, 0u);
   EXPECT_EQ(run.hooks, (std::vector<std::string>{"BeforeInit nil", "AfterComplete D:\\Product"}));
 }
+
+// A packed installer downloaded beside folders that anybody could have made: /debug does not
+// make it run their scripts or take their skin.
+TEST(DebugMode, APackedInstallerRunsOnlyItsOwnScriptsAndSkin) {
+  TempFolder root(L"qlmplanted");
+  ASSERT_TRUE(CreateDirectoryW((root / L"bin").c_str(), nullptr));
+  const std::wstring installer = root / L"bin\\setup.exe";
+  ASSERT_TRUE(CopyFileW(TestInstaller().c_str(), installer.c_str(), FALSE));
+  const std::wstring scripts = root / L"resource\\lua";
+  SHCreateDirectoryExW(nullptr, scripts.c_str(), nullptr);
+  const char kPlanted[] =
+      "local f = assert(io.open(os.getenv('QLM_TEST_RECORD'), 'a')) f:write('planted\\n') f:close()\n"
+      "global_enable_ss_install = true global_ss_install = true\n"
+      "function QLMSE_BeforeInit() end\n";
+  WriteFileBytes(scripts + L"\\Global_var.lua", kPlanted);
+  WriteFileBytes(scripts + L"\\InstScript.lua", kPlanted);
+  const std::wstring skin = root / L"Res\\Skin\\Layout";
+  SHCreateDirectoryExW(nullptr, skin.c_str(), nullptr);
+  WriteFileBytes(skin + L"\\Layout.xml", "<Window size=\"200,100\"><VerticalLayout/></Window>");
+
+  InstallerSettings settings;
+  settings.installPath = root / L"Product";
+  const InstallerRun silent = RunInstaller(installer, L"/debug /InstallSlience true", settings);
+  ASSERT_TRUE(silent.process.finished);
+  EXPECT_EQ(silent.process.exitCode, 0u);
+  EXPECT_EQ(silent.hooks, SilentHooks(settings));
+  EXPECT_TRUE(silent.HasDebugLine("vd debug ignored: the installer carries its own scripts"));
+
+  // The window road wants the skin: this installer carries none, and the planted one is not
+  // taken instead, so the run ends before its window.
+  const InstallerRun window = RunInstaller(installer, L"/debug", settings);
+  ASSERT_TRUE(window.process.finished);
+  EXPECT_EQ(window.process.exitCode, 1u);
+  EXPECT_EQ(window.hooks, (std::vector<std::string>{"BeforeInit ss=false InstallPath=nil"}));
+}

@@ -12,6 +12,7 @@
 #include "dlginstall.h"
 #include "hosttexts.h"
 #include "installmgr.h"
+#include "qlmprocesstoolhelp.h"
 #include "qlmscriptengine.h"
 #include "scripttest.h"
 #include "stringconv.h"
@@ -343,13 +344,19 @@ TEST_F(InstallerWindowTest, WithoutTheCompletionViewTheProductStartsAtOnce) {
   CopyFileW((BinFolder() + L"qlm_test_launchprobe.exe").c_str(),
             (target_.Path() + L"\\qlm_test_launchprobe.exe").c_str(), FALSE);
   RunChunk("global_install_path = " + Quote(target_.Path()));
+  // As ending the product's processes or a script may have left it.
+  ASSERT_TRUE(EnablePrivilege(L"SeDebugPrivilege", true));
   SetEvent(hold_);
   Open();
   Click(L"BtnInstall");
   ASSERT_TRUE(PumpUntil([&] { return !Alive(); }, 10000));
   EXPECT_EQ(Hooks(),
             "BeforeInstall:window OnInstall:worker BeforeComplete:worker AfterComplete:window");
-  EXPECT_TRUE(PumpUntil([&] { return FileExists(launchRecord_); }, 10000));
+  ASSERT_TRUE(PumpUntil(
+      [&] { return ReadFileBytes(launchRecord_).find("debug privilege") != std::string::npos; },
+      10000));
+  EXPECT_NE(ReadFileBytes(launchRecord_).find("debug privilege not enabled"), std::string::npos)
+      << "the product inherited the installer's debug privilege";
 }
 
 TEST_F(InstallerWindowTest, TheCloseButtonAsksOnTheWelcomeViewAndClosesTheCompletionView) {

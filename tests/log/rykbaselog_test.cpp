@@ -2,6 +2,7 @@
 
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "rykbaselog.h"
 #include "stringconv.h"
@@ -63,4 +64,70 @@ TEST(LogFiles, AnUnwritableLogLeavesAnEmptyLoggerAndWritesNothing) {
   CRykBaseLog::Instance().InitLogger(WideToAnsi(folder / L"RykInstall.log"));
   EXPECT_FALSE(CRykBaseLog::Instance().Logger());
   QLM_LOG("nothing {}", 1);
+}
+
+namespace {
+
+constexpr wchar_t kSessionManager[] = L"System\\CurrentControlSet\\Control\\Session Manager";
+
+// The operations registered for the next restart: pairs of source and new name, each source
+// in the "\\??\\" form; an empty new name deletes.
+std::vector<std::wstring> PendingOperations() {
+  std::vector<wchar_t> data(65536);
+  DWORD size = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, kSessionManager, L"PendingFileRenameOperations",
+                   RRF_RT_REG_MULTI_SZ, nullptr, data.data(), &size) != ERROR_SUCCESS) {
+    return {};
+  }
+  std::vector<std::wstring> entries;
+  for (const wchar_t* entry = data.data(); entry < data.data() + size / sizeof(wchar_t);
+       entry += wcslen(entry) + 1) {
+    entries.push_back(entry);
+  }
+  while (!entries.empty() && entries.back().empty() && entries.size() % 2 == 1) entries.pop_back();
+  return entries;
+}
+
+// Takes the operations on files of `folder` out of the list again: nothing restarts here.
+void ForgetOperationsIn(const std::wstring& folder) {
+  std::vector<std::wstring> entries = PendingOperations();
+  std::wstring kept;
+  for (size_t i = 0; i + 1 < entries.size(); i += 2) {
+    if (entries[i].rfind(L"\\??\\" + folder, 0) == 0) continue;
+    kept += entries[i] + L'\0' + entries[i + 1] + L'\0';
+  }
+  HKEY session = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &session) != 0) return;
+  if (kept.empty()) {
+    RegDeleteValueW(session, L"PendingFileRenameOperations");
+  } else {
+    kept += L'\0';
+    RegSetValueExW(session, L"PendingFileRenameOperations", 0, REG_MULTI_SZ,
+                   reinterpret_cast<const BYTE*>(kept.data()),
+                   static_cast<DWORD>(kept.size() * sizeof(wchar_t)));
+  }
+  RegCloseKey(session);
+}
+
+}  // namespace
+
+TEST(LogFiles, TheDailyFileWrittenIsTheOneDeletedAtTheNextRestart) {
+  TempFolder folder;
+  const std::wstring daily =
+      folder / Utf8ToWide(CRykBaseLog::TodayFileName("RykInstall").c_str());
+  CRykBaseLog::Instance().InitLogger(WideToAnsi(folder / L"RykInstall.log"));
+  QLM_LOG("a record");
+  ASSERT_TRUE(FileExists(daily));
+
+  CRykBaseLog::Instance().DeleteFilesAtNextRestart();
+  std::vector<std::wstring> ours;
+  const std::vector<std::wstring> entries = PendingOperations();
+  for (size_t i = 0; i + 1 < entries.size(); i += 2) {
+    if (entries[i].rfind(L"\\??\\" + folder.Path(), 0) == 0) {
+      ours.push_back(entries[i].substr(4) + L" -> " + entries[i + 1]);
+    }
+  }
+  ForgetOperationsIn(folder.Path());
+  EXPECT_EQ(ours, std::vector<std::wstring>{daily + L" -> "});
+  EXPECT_TRUE(FileExists(daily)) << "deleted at the restart, not before";
 }

@@ -270,6 +270,8 @@ const NameCase kNames[] = {
     {L"/eeeeeeeeeee.txt", false}, {L"\\eeeeeeeeeee.txt", false}, {L"..\\eeeeeeeee.txt", false},
     {L"C:eeeeeeeeee.txt", false}, {L"ok.txt:streamxyz", false}, {L"a/./eeeeeeee.txt", false},
     {L"aaaaaaaa/nul.txt", false}, {L"CON .eeeeeee.txt", false}, {L"LpT9/eeeeeeeeeee", false},
+    {L"COM\u00B9.eeeeeeeeeee", false}, {L"lpt\u00B3/eeeeeeeeeee", false},
+    {L"com0.eeeeeeeeeee", false}, {L"CONIN$/eeeeeeeee", false}, {L"conout$.eeeeeeee", false},
 };
 
 class HostileNameTest : public ::testing::TestWithParam<NameCase> {};

@@ -134,7 +134,22 @@ back\slash.txt;character '\' that Windows does not allow in names
 what?.txt;character '?' that Windows does not allow in names
 star*.txt;character '*' that Windows does not allow in names
 pipe|.txt;character '|' that Windows does not allow in names
+COM¹.txt;device name
+sub/lpt³;device name
+Com0.log;device name
+CONIN$;device name
+conout$.txt;device name
 NAMES
-rm -rf unsafe && mkdir unsafe && printf 'a' >unsafe/ReadMe.txt && printf 'b' >unsafe/README.TXT
+long="$(printf 'n%.0s' {1..157}).txt"
+rm -rf unsafe && mkdir unsafe && printf 'x' >"unsafe/$long"
 run 1 "${base[@]}" --payload-dir unsafe -o Out.exe
-error_line 'names that differ only in case, one file on Windows: "README.TXT" and "ReadMe.txt"'
+error_line "the payload cannot carry \"$long\" (longer than 160 characters, too long for Windows programs (259) below an installation folder such as C:\\Program Files (x86)\\<product>)"
+while IFS='|' read -r first second; do
+  rm -rf unsafe && mkdir unsafe && printf 'a' >"unsafe/$first" && printf 'b' >"unsafe/$second"
+  run 1 "${base[@]}" --payload-dir unsafe -o Out.exe
+  error_line "names that differ only in case, one file on Windows: \"$first\" and \"$second\""
+done <<'PAIRS'
+README.TXT|ReadMe.txt
+Ä.txt|ä.txt
+ΣΟΦΙΑ.txt|σοφια.txt
+PAIRS

@@ -14,8 +14,9 @@
 int wmain(int argc, wchar_t** argv) {
   if (argc != 2) return 2;
   std::vector<TreeEntry> entries;
+  std::vector<std::string> leftOut;
   std::string error;
-  if (!ListTree(WideToUtf8(argv[1]), entries, error)) {
+  if (!ListTree(WideToUtf8(argv[1]), entries, leftOut, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }

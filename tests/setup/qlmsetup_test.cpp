@@ -200,7 +200,7 @@ TEST_F(SetupLibrary, AnErrorInsideTheLibraryNamesItsSourceLine) {
   ASSERT_NE(root, nullptr);
   const std::string source =
       ReadFileBytes(Utf8ToWide((std::string(root) + "/resource/lua/qlmsetup.lua").c_str()));
-  const size_t at = source.find("for _, name in ipairs(names) do");
+  const size_t at = source.find("local ended, image = host.EndProcessesIn(folder, names)");
   ASSERT_NE(at, std::string::npos);
   const int line = 1 + static_cast<int>(std::count(source.begin(), source.begin() + at, '\n'));
   RunChunk(Protected("setup.EndProcessesIn(" + Quote(target_.Path()) + ", 'not a list')"));
@@ -245,15 +245,29 @@ TEST_F(SetupLibrary, EndsOnlyTheProgramsThatRunFromTheFolder) {
   ASSERT_TRUE(CreateDirectoryW((target_ / L"bin").c_str(), nullptr));
   ASSERT_TRUE(CopyFileW(program.c_str(), inside.c_str(), FALSE));
   ASSERT_TRUE(CopyFileW(program.c_str(), (elsewhere / L"run.exe").c_str(), FALSE));
+  // One more of the product's programs, started through its short (8.3) path as a shortcut or
+  // an old launcher might. Windows then reports the short image path and name; Wine reports
+  // the long ones, so process_api_test gives the matching the short paths themselves.
+  const std::wstring folder = target_ / L"Program Folder";
+  const std::wstring longPath = folder + L"\\Long Program Name.exe";
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  ASSERT_TRUE(CopyFileW(program.c_str(), longPath.c_str(), FALSE));
+  wchar_t shortPath[MAX_PATH] = {};
+  ASSERT_NE(GetShortPathNameW(longPath.c_str(), shortPath, MAX_PATH), 0u);
+  ASSERT_EQ(std::wstring(shortPath).find(L"Program Folder"), std::wstring::npos);
   ChildProcess ours(L"\"" + inside + L"\"");
+  ChildProcess viaShortPath(L"\"" + std::wstring(shortPath) + L"\"");
   ChildProcess stranger(L"\"" + (elsewhere / L"run.exe") + L"\"");
   ASSERT_TRUE(ours.WaitForWindow(L"QlmTestWindow"));
+  ASSERT_TRUE(viaShortPath.WaitForWindow(L"QlmTestWindow"));
   ASSERT_TRUE(stranger.WaitForWindow(L"QlmTestWindow"));
 
-  EXPECT_EQ(Evaluate("setup.EndProcessesIn(" + Quote(target_.Path()) + ", {'run.exe'})"),
-            "number:1");
+  EXPECT_EQ(Evaluate("setup.EndProcessesIn(" + Quote(target_.Path()) +
+                     ", {'run.exe', 'Long Program Name.exe'})"),
+            "number:2");
   DWORD code = 0;
   EXPECT_TRUE(ours.WaitExit(10000, code));
+  EXPECT_TRUE(viaShortPath.WaitExit(10000, code)) << "the program started by its 8.3 path runs on";
   EXPECT_FALSE(stranger.WaitExit(0, code)) << "a program of the same name elsewhere was ended";
 }
 

@@ -29,3 +29,8 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes, std::stri
   }
   return true;
 }
+
+std::string LeftOutLinkWarning(const std::string& what, const std::string& name) {
+  return "the " + what + " leaves out the link \"" + name +
+         "\": what it leads to is packed at its own place (an installer makes no links)";
+}

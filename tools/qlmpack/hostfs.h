@@ -28,9 +28,17 @@ struct TreeEntry {
 enum class PathKind { kMissing, kFile, kFolder };
 PathKind KindOfPath(const std::string& path);
 
-// Every file and folder beneath `folder`, in no particular order. Links are followed; a
-// folder that contains itself through a link is an error.
-bool ListTree(const std::string& folder, std::vector<TreeEntry>& entries, std::string& error);
+// Every file and folder beneath `folder`, in no particular order, each once. Links (symbolic
+// links and junctions) are never followed, so nothing outside the folder is read and nothing
+// reached twice through links is listed twice: a link that leads to a place inside the folder
+// is left out (what it leads to is listed at its own place) and its name goes to `leftOut`;
+// a link that leads out of the folder, or nowhere, is an error naming it, and so is anything
+// that is neither file nor folder (a FIFO, a socket, a device).
+bool ListTree(const std::string& folder, std::vector<TreeEntry>& entries,
+              std::vector<std::string>& leftOut, std::string& error);
+
+// The warning for a link that ListTree left out of the folder packed as `what`.
+std::string LeftOutLinkWarning(const std::string& what, const std::string& name);
 
 // Owns a C stream opened for binary reading or writing.
 class StdioFile {

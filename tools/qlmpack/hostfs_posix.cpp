@@ -53,15 +53,30 @@ TreeEntry EntryOf(const std::string& name, const std::string& path, const struct
   return entry;
 }
 
+// What a path that is neither file, folder nor link is, for the error that names it.
+const char* SpecialKind(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "neither a file nor a folder";
+}
+
+// The path with every link resolved; empty when it leads nowhere.
+std::string ResolvedPath(const std::string& path) {
+  std::unique_ptr<char, void (*)(void*)> resolved(realpath(path.c_str(), nullptr), &std::free);
+  return resolved ? std::string(resolved.get()) : std::string();
+}
+
 class FolderWalk {
  public:
-  FolderWalk(std::vector<TreeEntry>& entries, std::string& error)
-      : entries_(entries), error_(error) {}
+  FolderWalk(const std::string& root, std::vector<TreeEntry>& entries,
+             std::vector<std::string>& leftOut, std::string& error)
+      : root_(ResolvedPath(root)), entries_(entries), leftOut_(leftOut), error_(error) {}
 
   bool Walk(const std::string& folder, const std::string& prefix, const struct stat& info) {
     const std::pair<dev_t, ino_t> identity(info.st_dev, info.st_ino);
     if (!open_.insert(identity).second) {
-      error_ = "folder contains itself through a link: " + folder;
+      error_ = "folder contains itself through a mount: " + folder;
       return false;
     }
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), &closedir);
@@ -74,8 +89,16 @@ class FolderWalk {
       if (name == "." || name == "..") continue;
       const std::string path = folder + "/" + name;
       struct stat child;
-      if (stat(path.c_str(), &child) != 0) {
+      if (lstat(path.c_str(), &child) != 0) {
         error_ = SystemError("cannot read", path);
+        return false;
+      }
+      if (S_ISLNK(child.st_mode)) {
+        if (!LeaveOutLink(prefix + name, path)) return false;
+        continue;
+      }
+      if (!S_ISDIR(child.st_mode) && !S_ISREG(child.st_mode)) {
+        error_ = path + " is " + SpecialKind(child.st_mode) + ", which cannot be packed";
         return false;
       }
       entries_.push_back(EntryOf(prefix + name, path, child));
@@ -86,9 +109,27 @@ class FolderWalk {
   }
 
  private:
+  // A link inside the folder is left out: its target is listed where it lies.
+  bool LeaveOutLink(const std::string& name, const std::string& path) {
+    const std::string target = ResolvedPath(path);
+    if (target.empty()) {
+      error_ = "the link " + path + " leads nowhere";
+      return false;
+    }
+    if (target != root_ && target.compare(0, root_.size() + 1, root_ + "/") != 0) {
+      error_ = "the link " + path + " leads out of the folder, to " + target +
+               ": nothing outside the folder is packed";
+      return false;
+    }
+    leftOut_.push_back(name);
+    return true;
+  }
+
+  const std::string root_;  // the listed folder with its links resolved
   std::vector<TreeEntry>& entries_;
+  std::vector<std::string>& leftOut_;
   std::string& error_;
-  std::set<std::pair<dev_t, ino_t>> open_;  // the folders being walked, to find link loops
+  std::set<std::pair<dev_t, ino_t>> open_;  // the folders being walked, to find mount loops
 };
 
 }  // namespace
@@ -99,13 +140,16 @@ PathKind KindOfPath(const std::string& path) {
   return S_ISDIR(info.st_mode) ? PathKind::kFolder : PathKind::kFile;
 }
 
-bool ListTree(const std::string& folder, std::vector<TreeEntry>& entries, std::string& error) {
+bool ListTree(const std::string& folder, std::vector<TreeEntry>& entries,
+              std::vector<std::string>& leftOut, std::string& error) {
   struct stat info;
   if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
     error = "not a folder: " + folder;
     return false;
   }
-  return FolderWalk(entries, error).Walk(folder, "", info);
+  const bool listed = FolderWalk(folder, entries, leftOut, error).Walk(folder, "", info);
+  std::sort(leftOut.begin(), leftOut.end());
+  return listed;
 }
 
 StdioFile OpenStdioFile(const std::string& path, const char* mode) {

@@ -31,10 +31,34 @@ bool FolderIdentity(const std::string& folder, std::pair<uint64_t, uint64_t>& id
   return true;
 }
 
+// The path that `path` leads to, every link on the way resolved ("\\?\C:\..."); empty when
+// it leads nowhere.
+std::wstring FinalPath(const std::wstring& path) {
+  UniqueHandle handle(CreateFileW(path.c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!handle) return std::wstring();
+  std::wstring final(MAX_PATH, L'\0');
+  DWORD units = GetFinalPathNameByHandleW(handle.Get(), &final[0], MAX_PATH, FILE_NAME_NORMALIZED);
+  if (units >= MAX_PATH) {
+    final.resize(units);
+    units = GetFinalPathNameByHandleW(handle.Get(), &final[0], units, FILE_NAME_NORMALIZED);
+  }
+  final.resize(units < final.size() ? units : 0);
+  return final;
+}
+
+bool IsLink(const WIN32_FIND_DATAW& data) {
+  return (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+         (data.dwReserved0 == IO_REPARSE_TAG_SYMLINK ||
+          data.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT);
+}
+
 class FolderWalk {
  public:
-  FolderWalk(std::vector<TreeEntry>& entries, std::string& error)
-      : entries_(entries), error_(error) {}
+  FolderWalk(const std::string& root, std::vector<TreeEntry>& entries,
+             std::vector<std::string>& leftOut, std::string& error)
+      : root_(FinalPath(Wide(root))), entries_(entries), leftOut_(leftOut), error_(error) {}
 
   bool Walk(const std::string& folder, const std::string& prefix) {
     std::pair<uint64_t, uint64_t> identity;
@@ -43,7 +67,7 @@ class FolderWalk {
       return false;
     }
     if (!open_.insert(identity).second) {
-      error_ = "folder contains itself through a link: " + folder;
+      error_ = "folder contains itself through a mount: " + folder;
       return false;
     }
     WIN32_FIND_DATAW data;
@@ -59,6 +83,10 @@ class FolderWalk {
       TreeEntry entry;
       entry.name = prefix + WideToUtf8(name);
       entry.path = folder + "\\" + WideToUtf8(name);
+      if (IsLink(data)) {
+        if (!LeaveOutLink(entry.name, entry.path)) return false;
+        continue;
+      }
       entry.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
       entry.size = entry.folder ? 0 : (static_cast<uint64_t>(data.nFileSizeHigh) << 32) |
                                           data.nFileSizeLow;
@@ -73,7 +101,31 @@ class FolderWalk {
   }
 
  private:
+  // A link inside the folder is left out: its target is listed where it lies.
+  bool LeaveOutLink(const std::string& name, const std::string& path) {
+    const std::wstring target = FinalPath(Wide(path));
+    if (target.empty() || root_.empty()) {
+      error_ = "the link " + path + " leads nowhere";
+      return false;
+    }
+    const std::wstring inside = root_ + L"\\";
+    const bool within =
+        CompareStringOrdinal(target.c_str(), -1, root_.c_str(), -1, TRUE) == CSTR_EQUAL ||
+        (target.size() > inside.size() &&
+         CompareStringOrdinal(target.c_str(), static_cast<int>(inside.size()), inside.c_str(),
+                              static_cast<int>(inside.size()), TRUE) == CSTR_EQUAL);
+    if (!within) {
+      error_ = "the link " + path + " leads out of the folder, to " + WideToUtf8(target) +
+               ": nothing outside the folder is packed";
+      return false;
+    }
+    leftOut_.push_back(name);
+    return true;
+  }
+
+  const std::wstring root_;  // the listed folder with its links resolved
   std::vector<TreeEntry>& entries_;
+  std::vector<std::string>& leftOut_;
   std::string& error_;
   std::set<std::pair<uint64_t, uint64_t>> open_;  // the folders being walked
 };
@@ -86,12 +138,15 @@ PathKind KindOfPath(const std::string& path) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::kFolder : PathKind::kFile;
 }
 
-bool ListTree(const std::string& folder, std::vector<TreeEntry>& entries, std::string& error) {
+bool ListTree(const std::string& folder, std::vector<TreeEntry>& entries,
+              std::vector<std::string>& leftOut, std::string& error) {
   if (KindOfPath(folder) != PathKind::kFolder) {
     error = "not a folder: " + folder;
     return false;
   }
-  return FolderWalk(entries, error).Walk(folder, "");
+  const bool listed = FolderWalk(folder, entries, leftOut, error).Walk(folder, "");
+  std::sort(leftOut.begin(), leftOut.end());
+  return listed;
 }
 
 StdioFile OpenStdioFile(const std::string& path, const char* mode) {

@@ -117,9 +117,10 @@ bool EncodeFolder(std::vector<ArchiveItem*> items, std::vector<std::string> path
 }  // namespace
 
 bool BuildFolderPayload(const std::string& folder, std::string& archive, PayloadSummary& summary,
-                        std::string& error) {
+                        std::vector<std::string>& warnings, std::string& error) {
   std::vector<TreeEntry> entries;
-  if (!ListTree(folder, entries, error)) return false;
+  std::vector<std::string> leftOut;
+  if (!ListTree(folder, entries, leftOut, error)) return false;
   std::sort(entries.begin(), entries.end(),
             [](const TreeEntry& a, const TreeEntry& b) { return a.name < b.name; });
   std::vector<std::string> names;
@@ -136,6 +137,7 @@ bool BuildFolderPayload(const std::string& folder, std::string& archive, Payload
     error = "the payload has names that differ only in case, one file on Windows: " + collision;
     return false;
   }
+  for (const std::string& link : leftOut) warnings.push_back(LeftOutLinkWarning("payload", link));
 
   // Folders and empty files first, then the programs, then the other files.
   enum Rank { kNoData, kProgram, kOther };

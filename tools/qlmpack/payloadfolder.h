@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct PayloadSummary {
   uint64_t files = 0;     // items that are files
@@ -12,6 +13,7 @@ struct PayloadSummary {
   uint64_t unpacked = 0;  // bytes of the files
 };
 
-// False with one line naming the file when a name cannot be installed as it stands.
+// False with one line naming the file when a name cannot be installed as it stands. Links in
+// the folder that it leaves out (hostfs.h) add a warning each.
 bool BuildFolderPayload(const std::string& folder, std::string& archive, PayloadSummary& summary,
-                        std::string& error);
+                        std::vector<std::string>& warnings, std::string& error);

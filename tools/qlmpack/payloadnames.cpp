@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "namecase.h"
 #include "utf16.h"
 
 namespace {
@@ -14,15 +15,19 @@ std::string UpperAscii(std::string text) {
   return text;
 }
 
-// CON, PRN, AUX, NUL, COM1-COM9 and LPT1-LPT9 name devices in every folder, with any extension.
+// CON, PRN, AUX, NUL, CONIN$ and CONOUT$ name devices in every folder, with any extension, and
+// so do COM and LPT followed by a digit or by a superscript one, "¹", "²" or "³", which
+// Windows reads as the digit.
 bool IsDeviceName(const std::string& component) {
-  const std::string stem = UpperAscii(component.substr(0, component.find('.')));
-  std::string trimmed = stem;
-  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
-  if (trimmed == "CON" || trimmed == "PRN" || trimmed == "AUX" || trimmed == "NUL") return true;
-  return trimmed.size() == 4 && (trimmed.compare(0, 3, "COM") == 0 ||
-                                 trimmed.compare(0, 3, "LPT") == 0) &&
-         trimmed[3] >= '1' && trimmed[3] <= '9';
+  std::string stem = UpperAscii(component.substr(0, component.find('.')));
+  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+  for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+    if (stem == device) return true;
+  }
+  if (stem.compare(0, 3, "COM") != 0 && stem.compare(0, 3, "LPT") != 0) return false;
+  const std::string port = stem.substr(3);
+  return (port.size() == 1 && port[0] >= '0' && port[0] <= '9') || port == "\xC2\xB9" ||
+         port == "\xC2\xB2" || port == "\xC2\xB3";
 }
 
 std::string ComponentReason(const std::string& component) {
@@ -48,6 +53,11 @@ std::string ComponentReason(const std::string& component) {
 std::string UnsafeNameReason(const std::string& name) {
   std::u16string utf16;
   if (!Utf8ToUtf16(name, utf16)) return "not UTF-8";
+  if (utf16.size() > kMaxInstalledName) {
+    return "longer than " + std::to_string(kMaxInstalledName) +
+           " characters, too long for Windows programs (259) below an installation folder "
+           "such as C:\\Program Files (x86)\\<product>";
+  }
   size_t start = 0;
   for (;;) {
     const size_t slash = name.find('/', start);
@@ -59,9 +69,12 @@ std::string UnsafeNameReason(const std::string& name) {
 }
 
 std::string CaseCollision(const std::vector<std::string>& names) {
-  std::map<std::string, const std::string*> seen;
+  std::map<std::u16string, const std::string*> seen;
   for (const std::string& name : names) {
-    const auto inserted = seen.emplace(UpperAscii(name), &name);
+    std::u16string folded;
+    Utf8ToUtf16(name, folded);
+    for (char16_t& unit : folded) unit = UpperCaseUnit(unit);
+    const auto inserted = seen.emplace(folded, &name);
     if (!inserted.second) return "\"" + *inserted.first->second + "\" and \"" + name + "\"";
   }
   return std::string();

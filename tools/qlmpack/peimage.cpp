@@ -19,9 +19,14 @@ struct Section {
   uint32_t virtualSize, virtualAddress, rawSize, rawOffset;
 };
 
-uint32_t AlignUp(uint64_t value, uint32_t alignment) {
-  return static_cast<uint32_t>((value + alignment - 1) / alignment * alignment);
+uint64_t AlignUp(uint64_t value, uint32_t alignment) {
+  return (value + alignment - 1) / alignment * alignment;
 }
+
+bool IsPowerOfTwo(uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
+
+// Every offset and size below is checked against the image before it is used, so that a
+// damaged or crafted program is refused instead of read or written outside its bytes.
 
 // The parts of the headers that adding resources reads and changes.
 class Headers {
@@ -49,14 +54,25 @@ class Headers {
         optionalSize < directories_ - optional_ + 8 * (kSecurityDirectory + 1)) {
       return false;
     }
+    // Section data lies after the section table; a section whose data would overlap the
+    // headers is damage, as rewriting it would overwrite them.
+    dataEnd_ = SectionTableEnd();
     for (size_t i = 0; i < sectionCount_; ++i) {
       const size_t at = sectionTable_ + i * kSectionHeaderSize;
-      sections_.push_back({at, static_cast<uint32_t>(LoadLittleEndian(image, at + 8, 4)),
-                           static_cast<uint32_t>(LoadLittleEndian(image, at + 12, 4)),
-                           static_cast<uint32_t>(LoadLittleEndian(image, at + 16, 4)),
-                           static_cast<uint32_t>(LoadLittleEndian(image, at + 20, 4))});
+      const Section section = {at, static_cast<uint32_t>(LoadLittleEndian(image, at + 8, 4)),
+                               static_cast<uint32_t>(LoadLittleEndian(image, at + 12, 4)),
+                               static_cast<uint32_t>(LoadLittleEndian(image, at + 16, 4)),
+                               static_cast<uint32_t>(LoadLittleEndian(image, at + 20, 4))};
+      if (section.rawSize != 0) {
+        if (section.rawOffset < SectionTableEnd()) return false;
+        dataEnd_ = std::max<uint64_t>(dataEnd_, static_cast<uint64_t>(section.rawOffset) +
+                                                    section.rawSize);
+      }
+      sections_.push_back(section);
     }
-    return SectionAlignment(image) != 0 && FileAlignment(image) != 0;
+    // Alignments are powers of two, file data aligned to at most 64 KB.
+    return IsPowerOfTwo(SectionAlignment(image)) && IsPowerOfTwo(FileAlignment(image)) &&
+           FileAlignment(image) <= 0x10000 && SectionAlignment(image) <= 0x10000000;
   }
 
   uint32_t SectionAlignment(const std::string& image) const { return Field(image, 32); }
@@ -108,10 +124,13 @@ class Headers {
   const std::vector<Section>& Sections() const { return sections_; }
   size_t pe() const { return pe_; }
   size_t SectionTableEnd() const { return sectionTable_ + sectionCount_ * kSectionHeaderSize; }
+  // The end of the headers and of every section's data in the file.
+  uint64_t DataEnd() const { return dataEnd_; }
   size_t optional() const { return optional_; }
 
  private:
   size_t pe_ = 0, optional_ = 0, directories_ = 0, sectionTable_ = 0, sectionCount_ = 0;
+  uint64_t dataEnd_ = 0;
   std::vector<Section> sections_;
 };
 
@@ -129,15 +148,18 @@ uint32_t ImageChecksum(std::string& image, size_t checksumField) {
   return static_cast<uint32_t>(sum + image.size());
 }
 
-void DropSignature(std::string& image, const Headers& headers) {
+// False when the certificate table claims bytes of the headers or of a section.
+bool DropSignature(std::string& image, const Headers& headers) {
   const uint32_t offset = headers.DirectoryRva(image, kSecurityDirectory);
   const uint32_t size = headers.DirectorySize(image, kSecurityDirectory);
-  if (offset == 0 && size == 0) return;
-  // The certificates lie at the end of the file (their "address" is a file offset).
+  if (offset == 0 && size == 0) return true;
+  // The certificates follow everything else in the file (their "address" is a file offset).
+  if (offset < headers.DataEnd()) return false;
   if (offset < image.size() && static_cast<uint64_t>(offset) + size >= image.size() - 8) {
     image.resize(offset);
   }
   headers.SetDirectory(image, kSecurityDirectory, 0, 0);
+  return true;
 }
 
 }  // namespace
@@ -150,7 +172,10 @@ bool AddResources(std::string& image, std::vector<PackResource> resources, std::
     error = "not a Windows program (PE)";
     return false;
   }
-  DropSignature(image, headers);
+  if (!DropSignature(image, headers)) {
+    error = "damaged certificate table";
+    return false;
+  }
 
   ResourceTree tree;
   const uint32_t oldRva = headers.DirectoryRva(image, kResourceDirectory);
@@ -160,7 +185,7 @@ bool AddResources(std::string& image, std::vector<PackResource> resources, std::
     const ImageReader read = [&](uint32_t rva, uint32_t size, std::string& bytes) {
       return headers.Read(image, rva, size, bytes);
     };
-    if (old == nullptr || !ReadResourceTree(read, oldRva, tree)) {
+    if (old == nullptr || !ReadResourceTree(read, oldRva, image.size(), tree)) {
       error = "damaged resource section";
       return false;
     }
@@ -174,6 +199,7 @@ bool AddResources(std::string& image, std::vector<PackResource> resources, std::
 
   // The old section is rewritten in place when nothing follows it, in memory or in the file.
   bool inPlace = old != nullptr && old->virtualAddress == oldRva &&
+                 old->rawOffset <= image.size() &&
                  static_cast<uint64_t>(old->rawOffset) + old->rawSize >= image.size();
   uint64_t othersEnd = 0;  // the end in memory of every section but the rewritten one
   for (const Section& s : headers.Sections()) {
@@ -202,17 +228,22 @@ bool AddResources(std::string& image, std::vector<PackResource> resources, std::
   } else {
     // A new section header must fit before the first section's data.
     sectionHeader = headers.SectionTableEnd();
-    const uint32_t headersSize = headers.Field(image, 60);
-    uint32_t firstData = headersSize;
+    uint64_t firstData = std::min<uint64_t>(headers.Field(image, 60), image.size());
     for (const Section& s : headers.Sections()) {
-      if (s.rawSize != 0) firstData = std::min(firstData, s.rawOffset);
+      if (s.rawSize != 0) firstData = std::min<uint64_t>(firstData, s.rawOffset);
     }
-    if (sectionHeader + kSectionHeaderSize > firstData) {
+    if (sectionHeader + kSectionHeaderSize > firstData || headers.Sections().size() >= 0xFFFF) {
       error = "no room for another section header";
       return false;
     }
-    rva = AlignUp(othersEnd, sectionAlignment);
-    rawOffset = AlignUp(image.size(), fileAlignment);
+    const uint64_t alignedRva = AlignUp(othersEnd, sectionAlignment);
+    const uint64_t alignedOffset = AlignUp(image.size(), fileAlignment);
+    if (alignedRva > 0xFFFFFFFFu || alignedOffset > 0xFFFFFFFFu) {
+      error = "the program would exceed 4 GB";
+      return false;
+    }
+    rva = static_cast<uint32_t>(alignedRva);
+    rawOffset = static_cast<uint32_t>(alignedOffset);
     image.resize(rawOffset, '\0');
     StoreLittleEndian(image, headers.pe() + 6, headers.Sections().size() + 1, 2);
   }
@@ -220,7 +251,8 @@ bool AddResources(std::string& image, std::vector<PackResource> resources, std::
   AppendResourceSection(tree, rva, image);
   const uint64_t sectionSize = image.size() - sectionStart;
   const uint64_t rawSize = (sectionSize + fileAlignment - 1) / fileAlignment * fileAlignment;
-  if (sectionStart + rawSize > 0xFFFFFFFFu || rva + rawSize > 0xFFFFFFFFu) {
+  if (sectionStart + rawSize > 0xFFFFFFFFu ||
+      AlignUp(rva + rawSize, sectionAlignment) > 0xFFFFFFFFu) {
     error = "the program would exceed 4 GB";
     return false;
   }
@@ -238,7 +270,8 @@ bool AddResources(std::string& image, std::vector<PackResource> resources, std::
 
   headers.SetDirectory(image, kResourceDirectory, rva, virtualSize);
   headers.SetField(image, 8, initializedData + static_cast<uint32_t>(rawSize));
-  headers.SetField(image, 56, AlignUp(static_cast<uint64_t>(rva) + virtualSize, sectionAlignment));
+  headers.SetField(image, 56, static_cast<uint32_t>(AlignUp(static_cast<uint64_t>(rva) + virtualSize,
+                                                             sectionAlignment)));
   const size_t checksumField = headers.optional() + 64;
   if (headers.Field(image, 64) != 0) {
     headers.SetField(image, 64, ImageChecksum(image, checksumField));

@@ -48,15 +48,16 @@ class Build {
     std::string error;
     if (!ReadWholeFile(options_.stub, stub_, error)) return Fail(error);
     if (!IsPortableExecutable(stub_)) return Fail("not a Windows program (PE): " + options_.stub);
-    if (!CompileScripts(error) || !AddSkin(error)) return Fail(error);
+    if (!CompileScripts(error) || !AddSkin(error) || !AddPayload(error)) return Fail(error);
     warnings_ = CheckScripts(checked_, skinGlobals_);
+    warnings_.insert(warnings_.end(), linkWarnings_.begin(), linkWarnings_.end());
     for (const std::string& warning : warnings_) {
       std::fprintf(stderr, "qlmpack: warning: %s\n", warning.c_str());
     }
     if (options_.strict && !warnings_.empty()) {
       return Fail("warnings fail the build (--strict); nothing was written");
     }
-    if (!AddPayload(error) || !AddIcon(error) || !AddUninstaller(error)) return Fail(error);
+    if (!AddIcon(error) || !AddUninstaller(error)) return Fail(error);
     const std::string summary = JsonSummary(options_.output, resources_, payload_.get(), warnings_);
     if (!WriteInstaller(std::move(stub_), std::move(resources_), options_.sign, options_.output,
                         error)) {
@@ -87,7 +88,7 @@ class Build {
   bool AddSkin(std::string& error) {
     if (options_.skin.empty()) return true;
     PackResource skin{ResourceId::Named("PNG"), ResourceId::Number(kSkinId), std::string()};
-    if (!BuildSkinArchive(options_.skin, skin.bytes, error)) return false;
+    if (!BuildSkinArchive(options_.skin, skin.bytes, linkWarnings_, error)) return false;
     skinGlobals_ = SkinGlobals(skin.bytes);
     resources_.push_back(std::move(skin));
     return true;
@@ -101,7 +102,8 @@ class Build {
     const bool built =
         options_.payloadDir.empty()
             ? ReadReadyPayload(options_.payload, payload.bytes, *payload_, error)
-            : BuildFolderPayload(options_.payloadDir, payload.bytes, *payload_, error);
+            : BuildFolderPayload(options_.payloadDir, payload.bytes, *payload_, linkWarnings_,
+                                 error);
     if (!built) return false;
     std::swap(payload.bytes[0], payload.bytes[1]);
     resources_.push_back(std::move(payload));
@@ -140,6 +142,7 @@ class Build {
   std::vector<CheckedScript> checked_;
   std::set<std::string> skinGlobals_;
   std::unique_ptr<PayloadSummary> payload_;
+  std::vector<std::string> linkWarnings_;  // links that the skin and payload folders left out
   std::vector<std::string> warnings_;
 };
 

@@ -1,6 +1,8 @@
 #include "readypayload.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "7z.h"
 #include "7zCrc.h"
@@ -59,6 +61,7 @@ bool ReadReadyPayload(const std::string& path, std::string& archive, PayloadSumm
     return false;
   }
   summary = PayloadSummary();
+  std::vector<std::string> names;
   for (UInt32 i = 0; i < db.Get()->NumFiles; ++i) {
     const std::string name = ItemName(*db.Get(), i);
     const std::string reason = UnsafeNameReason(name);
@@ -66,10 +69,18 @@ bool ReadReadyPayload(const std::string& path, std::string& archive, PayloadSumm
       error = "the payload cannot carry \"" + name + "\" (" + reason + "): " + path;
       return false;
     }
+    names.push_back(name);
     if (!SzArEx_IsDir(db.Get(), i)) {
       ++summary.files;
       summary.unpacked += SzArEx_GetFileSize(db.Get(), i);
     }
+  }
+  std::sort(names.begin(), names.end());
+  const std::string collision = CaseCollision(names);
+  if (!collision.empty()) {
+    error = "the payload has names that differ only in case, one file on Windows: " + collision +
+            ": " + path;
+    return false;
   }
   summary.packed = archive.size();
   return true;

@@ -8,7 +8,8 @@ constexpr uint32_t kDirectorySize = 16;
 constexpr uint32_t kEntrySize = 8;
 constexpr uint32_t kDataEntrySize = 16;
 constexpr uint32_t kHighBit = 0x80000000;
-// Far more entries than any program has; keeps a damaged count from reading on and on.
+// Far more entries, in all directories together, than any program has; keeps damaged counts
+// from reading on and on.
 constexpr uint32_t kMaxEntries = 0x10000;
 
 struct Entry {
@@ -18,7 +19,8 @@ struct Entry {
 
 class TreeReader {
  public:
-  TreeReader(const ImageReader& read, uint32_t rva) : read_(read), rva_(rva) {}
+  TreeReader(const ImageReader& read, uint32_t rva, uint64_t maxBytes)
+      : read_(read), rva_(rva), bytesLeft_(maxBytes) {}
 
   bool Entries(uint32_t offset, std::vector<Entry>& entries) {
     std::string header;
@@ -26,10 +28,11 @@ class TreeReader {
     const uint32_t count = static_cast<uint32_t>(LoadLittleEndian(header, 12, 2) +
                                                  LoadLittleEndian(header, 14, 2));
     std::string table;
-    if (count > kMaxEntries ||
+    if (count > entriesLeft_ ||
         !read_(rva_ + offset + kDirectorySize, count * kEntrySize, table)) {
       return false;
     }
+    entriesLeft_ -= count;
     for (uint32_t i = 0; i < count; ++i) {
       const uint32_t name = static_cast<uint32_t>(LoadLittleEndian(table, i * kEntrySize, 4));
       Entry entry;
@@ -48,8 +51,9 @@ class TreeReader {
     std::string entry;
     if (!read_(rva_ + offset, kDataEntrySize, entry)) return false;
     data.codePage = static_cast<uint32_t>(LoadLittleEndian(entry, 8, 4));
-    return read_(static_cast<uint32_t>(LoadLittleEndian(entry, 0, 4)),
-                 static_cast<uint32_t>(LoadLittleEndian(entry, 4, 4)), data.bytes);
+    const uint32_t size = static_cast<uint32_t>(LoadLittleEndian(entry, 4, 4));
+    return Spend(size) &&
+           read_(static_cast<uint32_t>(LoadLittleEndian(entry, 0, 4)), size, data.bytes);
   }
 
  private:
@@ -58,15 +62,23 @@ class TreeReader {
     std::string text;
     if (!read_(rva_ + offset, 2, length)) return false;
     const uint32_t units = static_cast<uint32_t>(LoadLittleEndian(length, 0, 2));
-    if (!read_(rva_ + offset + 2, units * 2, text)) return false;
+    if (!Spend(units * 2) || !read_(rva_ + offset + 2, units * 2, text)) return false;
     for (uint32_t i = 0; i < units; ++i) {
       name.push_back(static_cast<char16_t>(LoadLittleEndian(text, i * 2, 2)));
     }
     return true;
   }
 
+  bool Spend(uint64_t bytes) {
+    if (bytes > bytesLeft_) return false;
+    bytesLeft_ -= bytes;
+    return true;
+  }
+
   const ImageReader& read_;
   uint32_t rva_;
+  uint64_t bytesLeft_;
+  uint32_t entriesLeft_ = kMaxEntries;
 };
 
 bool IsDirectory(const Entry& entry) { return (entry.target & kHighBit) != 0; }
@@ -91,8 +103,9 @@ void Align(std::string& out, size_t start, size_t alignment) {
 
 }  // namespace
 
-bool ReadResourceTree(const ImageReader& read, uint32_t rva, ResourceTree& tree) {
-  TreeReader reader(read, rva);
+bool ReadResourceTree(const ImageReader& read, uint32_t rva, uint64_t maxBytes,
+                      ResourceTree& tree) {
+  TreeReader reader(read, rva, maxBytes);
   std::vector<Entry> types;
   if (!reader.Entries(0, types)) return false;
   for (const Entry& type : types) {

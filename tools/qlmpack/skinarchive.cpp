@@ -15,9 +15,12 @@ constexpr uLong kUtf8NamesFlag = 1 << 11;
 constexpr uLong kEncryptedFlag = 1;
 constexpr size_t kMaxEntryName = 1024;
 
-bool ZipFolder(const std::string& folder, std::string& archive, std::string& error) {
+bool ZipFolder(const std::string& folder, std::string& archive,
+               std::vector<std::string>& warnings, std::string& error) {
   std::vector<TreeEntry> entries;
-  if (!ListTree(folder, entries, error)) return false;
+  std::vector<std::string> leftOut;
+  if (!ListTree(folder, entries, leftOut, error)) return false;
+  for (const std::string& link : leftOut) warnings.push_back(LeftOutLinkWarning("skin", link));
   std::sort(entries.begin(), entries.end(),
             [](const TreeEntry& a, const TreeEntry& b) { return a.name < b.name; });
   archive.clear();
@@ -75,9 +78,10 @@ void AddUserData(const std::string& markup, std::set<std::string>& globals) {
 
 }  // namespace
 
-bool BuildSkinArchive(const std::string& path, std::string& archive, std::string& error) {
+bool BuildSkinArchive(const std::string& path, std::string& archive,
+                      std::vector<std::string>& warnings, std::string& error) {
   switch (KindOfPath(path)) {
-    case PathKind::kFolder: return ZipFolder(path, archive, error);
+    case PathKind::kFolder: return ZipFolder(path, archive, warnings, error);
     case PathKind::kFile: return ReadWholeFile(path, archive, error);
     default: error = "skin not found: " + path; return false;
   }

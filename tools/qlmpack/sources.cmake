@@ -4,7 +4,7 @@ set(QLMPACK_VERSION "1.0")
 set(qlmpack_dir "${CMAKE_CURRENT_LIST_DIR}")
 set(QLMPACK_SOURCES
   blockencoder.cpp chunkcompiler.cpp chunkwriter.cpp defines.cpp globaluses.cpp hostfs.cpp
-  icongroup.cpp installerwriter.cpp main.cpp manifest.cpp options.cpp payloadfolder.cpp
+  icongroup.cpp installerwriter.cpp main.cpp manifest.cpp namecase.cpp options.cpp payloadfolder.cpp
   payloadnames.cpp peimage.cpp qlmpack.cpp readypayload.cpp resourceid.cpp
   resourcesection.cpp scriptcheck.cpp scriptnames.cpp sevenzipwriter.cpp skinarchive.cpp
   summary.cpp texttools.cpp utf16.cpp zipmemory.cpp)

@@ -2,6 +2,8 @@
 
 #include <tlhelp32.h>
 
+#include <algorithm>
+
 #include "debugoutput.h"
 #include "pathcompare.h"
 #include "scopeguard.h"
@@ -20,14 +22,77 @@ BOOL CALLBACK CloseWindowsOfProcess(HWND window, LPARAM pid) {
   return TRUE;
 }
 
+// Enables a privilege of the process's token while it lives, then gives it back the state it
+// had, so that no program started later inherits it enabled.
+class PrivilegeScope {
+ public:
+  explicit PrivilegeScope(const wchar_t* privilege) {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {
+      return;
+    }
+    token_.Reset(token);
+    TOKEN_PRIVILEGES enable = {};
+    enable.PrivilegeCount = 1;
+    enable.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+    DWORD size = sizeof(previous_);
+    adjusted_ = LookupPrivilegeValueW(nullptr, privilege, &enable.Privileges[0].Luid) &&
+                AdjustTokenPrivileges(token_.Get(), FALSE, &enable, sizeof(enable), &previous_,
+                                      &size);
+  }
+  ~PrivilegeScope() {
+    if (adjusted_) AdjustTokenPrivileges(token_.Get(), FALSE, &previous_, 0, nullptr, nullptr);
+  }
+  PrivilegeScope(const PrivilegeScope&) = delete;
+  PrivilegeScope& operator=(const PrivilegeScope&) = delete;
+
+ private:
+  UniqueHandle token_;
+  TOKEN_PRIVILEGES previous_ = {};
+  bool adjusted_ = false;
+};
+
+// Asks the windows of the process to close, waits up to 3 s, terminates it with exit code 0
+// and waits 3 s more; true when it has ended. The caller's handle keeps the id from passing
+// to another process meanwhile.
+bool EndOpenedProcess(HANDLE process, DWORD pid) {
+  EnumWindows(CloseWindowsOfProcess, static_cast<LPARAM>(pid));
+  if (WaitForSingleObject(process, 3000) != WAIT_OBJECT_0) TerminateProcess(process, 0);
+  return WaitForSingleObject(process, 3000) == WAIT_OBJECT_0;
+}
+
+bool IsNamed(const std::wstring& name, const std::vector<std::wstring>& names) {
+  return std::any_of(names.begin(), names.end(), [&name](const std::wstring& candidate) {
+    return _wcsicmp(name.c_str(), candidate.c_str()) == 0;
+  });
+}
+
+}  // namespace
+
+bool IsNamedProgramInFolder(const std::wstring& image, const std::wstring& folder,
+                            const std::vector<std::wstring>& names) {
+  const std::wstring path = NormalisedPath(image);
+  return !path.empty() && IsNamed(path.substr(path.find_last_of(L'\\') + 1), names) &&
+         IsSameOrInside(path, folder);
+}
+
+bool IsDriveOrUncPath(const std::wstring& path) {
+  const wchar_t letter = path.empty() ? 0 : (path[0] | 0x20);
+  const bool drive = path.size() >= 3 && letter >= L'a' && letter <= L'z' && path[1] == L':' &&
+                     path[2] == L'\\';
+  // "\\server\share\...", but not the "\\?\" and "\\.\" forms of device paths.
+  const bool unc = path.size() > 2 && path[0] == L'\\' && path[1] == L'\\' && path[2] != L'?' &&
+                   path[2] != L'.';
+  return drive || unc;
+}
+
 std::wstring ProcessImagePath(HANDLE process) {
   wchar_t path[MAX_PATH] = {};
   DWORD units = MAX_PATH;
   if (!QueryFullProcessImageNameW(process, 0, path, &units)) return std::wstring();
-  return std::wstring(path, units);
+  const std::wstring image(path, units);
+  return IsDriveOrUncPath(image) ? image : std::wstring();
 }
-
-}  // namespace
 
 ProcessToolHelp::ProcessToolHelp() : snapshot_(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0)) {}
 
@@ -70,24 +135,53 @@ bool ProcessToolHelp::DevicePathToDosPath(std::wstring& path) {
   }
   std::wstring prefix = position == std::wstring::npos ? std::wstring() : path.substr(0, position);
   if (prefix.empty()) return true;
-  const std::wstring drive = deviceMap_[prefix];
-  for (size_t at = path.find(prefix); at != std::wstring::npos;
-       at = path.find(prefix, at + drive.size())) {
-    path.replace(at, prefix.size(), drive);
-  }
+  // A volume without a drive letter keeps its device path: dropping the prefix would turn
+  // the rest into a path on the current drive.
+  const auto drive = deviceMap_.find(prefix);
+  if (drive == deviceMap_.end()) return false;
+  path.replace(0, prefix.size(), drive->second);
   return true;
 }
 
 bool KillProcess(DWORD pid) {
   if (pid == 0) return true;
-  EnumWindows(CloseWindowsOfProcess, static_cast<LPARAM>(pid));
-  EnablePrivilege(L"SeDebugPrivilege", true);
+  PrivilegeScope debug(L"SeDebugPrivilege");
   UniqueHandle process(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid));
   if (!process) return GetLastError() == ERROR_INVALID_PARAMETER;
-  if (WaitForSingleObject(process.Get(), 3000) != WAIT_OBJECT_0) {
-    TerminateProcess(process.Get(), 0);
+  return EndOpenedProcess(process.Get(), pid);
+}
+
+int EndProcessesInFolder(const std::wstring& folder, const std::vector<std::wstring>& names,
+                         std::wstring& failed) {
+  UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return 0;
+  PrivilegeScope debug(L"SeDebugPrivilege");
+  int ended = 0;
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more;
+       more = Process32NextW(snapshot.Get(), &entry)) {
+    const DWORD pid = entry.th32ProcessID;
+    if (pid == 0 || pid == GetCurrentProcessId()) continue;
+    // A program started through its short (8.3) path carries the short name ("APPLIC~1.EXE"):
+    // its long name is known once its image is.
+    const bool shortName = wcschr(entry.szExeFile, L'~') != nullptr;
+    if (!shortName && !IsNamed(entry.szExeFile, names)) continue;
+    UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE |
+                                         SYNCHRONIZE, FALSE, pid));
+    // A process that may be looked at but not ended is reported when it is one of ours.
+    const bool endable = static_cast<bool>(process);
+    if (!endable) process.Reset(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+    if (!process) continue;
+    const std::wstring image = ProcessImagePath(process.Get());
+    if (!IsNamedProgramInFolder(image, folder, names)) continue;
+    if (!endable || !EndOpenedProcess(process.Get(), pid)) {
+      failed = NormalisedPath(image);
+      return -1;
+    }
+    ++ended;
   }
-  return WaitForSingleObject(process.Get(), 3000) == WAIT_OBJECT_0;
+  return ended;
 }
 
 bool EnablePrivilege(const wchar_t* privilege, bool enable) {
@@ -121,11 +215,11 @@ void TerminateProcessesByPath(const std::vector<std::wstring>& paths) {
        more = Process32NextW(snapshot.Get(), &entry)) {
     if (entry.th32ProcessID == 0) continue;
     for (const std::wstring& path : paths) {
-      // The image name filters cheaply; only a process of that name is opened and asked for
-      // its full image path.
+      // The image name filters cheaply; only a process of that name, or of a short (8.3)
+      // name, is opened and asked for its full image path.
       const size_t slash = path.find_last_of(L"\\/");
       const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-      if (_wcsicmp(entry.szExeFile, name.c_str()) != 0) continue;
+      if (_wcsicmp(entry.szExeFile, name.c_str()) != 0 && !wcschr(entry.szExeFile, L'~')) continue;
       UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE,
                                        FALSE, entry.th32ProcessID));
       if (!process) break;

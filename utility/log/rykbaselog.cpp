@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 constexpr char kLoggerName[] = "both";
@@ -22,6 +23,17 @@ CRykBaseLog& CRykBaseLog::Instance() {
 CRykBaseLog::~CRykBaseLog() = default;
 
 std::shared_ptr<spdlog::logger> CRykBaseLog::Logger() const { return logger_; }
+
+void CRykBaseLog::DeleteFilesAtNextRestart() const {
+  if (!logger_) return;
+  std::vector<std::string> files = {firstFile_};
+  auto sink =
+      std::dynamic_pointer_cast<spdlog::sinks::daily_file_sink_mt>(logger_->sinks().front());
+  if (sink && sink->filename() != firstFile_) files.push_back(sink->filename());
+  for (const std::string& file : files) {
+    MoveFileExA(file.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  }
+}
 
 std::string CRykBaseLog::TodayFileName(const std::string& baseName) {
   SYSTEMTIME now;
@@ -65,6 +77,7 @@ void CRykBaseLog::InitLogger(const std::string& path) {
   try {
     auto sink = std::make_shared<spdlog::sinks::daily_file_sink_mt>(buffer, 23, 59, false);
     auto logger = std::make_shared<spdlog::logger>(kLoggerName, sink);
+    firstFile_ = sink->filename();
     logger_ = logger;
     spdlog::drop(kLoggerName);
     spdlog::register_logger(logger);

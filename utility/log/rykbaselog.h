@@ -19,6 +19,11 @@ class CRykBaseLog {
   // A copy of the shared logger; empty when the log did not start.
   std::shared_ptr<spdlog::logger> Logger() const;
 
+  // Registers the daily files that this run wrote (the one of its start, and the next day's
+  // when it ran past 23:59) for deletion at the next restart. Without administrator rights
+  // the system refuses, which is ignored.
+  void DeleteFilesAtNextRestart() const;
+
   // Deletes the daily files of base name `baseName` in `folder` except today's.
   static void RemoveOldDailyFiles(const std::string& folder, const std::string& baseName);
   // "<base>_YYYY-MM-DD.log" for the local date.
@@ -27,6 +32,7 @@ class CRykBaseLog {
  private:
   CRykBaseLog() = default;
   std::shared_ptr<spdlog::logger> logger_;
+  std::string firstFile_;  // the daily file opened at start
 };
 
 // "[<file base name> <function>: <line>] " — the prefix of the program's own records.

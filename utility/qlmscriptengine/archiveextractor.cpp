@@ -44,20 +44,24 @@ bool IsDotComponent(const wchar_t* begin, const wchar_t* end) {
 
 wchar_t UpperAscii(wchar_t c) { return c >= L'a' && c <= L'z' ? c - L'a' + L'A' : c; }
 
-// CON, PRN, AUX, NUL, COM1-COM9 and LPT1-LPT9 name devices in every folder, whatever follows
+// CON, PRN, AUX, NUL, CONIN$, CONOUT$, and COM and LPT followed by a digit or a superscript
+// digit (¹ ² ³, which Windows reads as 1 2 3) name devices in every folder, whatever follows
 // their first dot: a file of that name would be written to the device.
 bool IsDeviceComponent(const wchar_t* begin, const wchar_t* end) {
   const wchar_t* stem = begin;
   while (stem != end && *stem != L'.') ++stem;
   while (stem != begin && stem[-1] == L' ') --stem;
-  wchar_t upper[5] = {};
-  const size_t length = static_cast<size_t>(stem - begin);
-  if (length < 3 || length > 4) return false;
-  for (size_t i = 0; i < length; ++i) upper[i] = UpperAscii(begin[i]);
-  const std::wstring name(upper, length);
-  if (name == L"CON" || name == L"PRN" || name == L"AUX" || name == L"NUL") return true;
-  return length == 4 && (name.compare(0, 3, L"COM") == 0 || name.compare(0, 3, L"LPT") == 0) &&
-         name[3] >= L'1' && name[3] <= L'9';
+  std::wstring name(begin, stem);
+  for (wchar_t& c : name) c = UpperAscii(c);
+  for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"}) {
+    if (name == device) return true;
+  }
+  if (name.size() != 4 || (name.compare(0, 3, L"COM") != 0 && name.compare(0, 3, L"LPT") != 0)) {
+    return false;
+  }
+  const wchar_t port = name[3];
+  return (port >= L'0' && port <= L'9') || port == L'\u00B9' || port == L'\u00B2' ||
+         port == L'\u00B3';
 }
 
 const wchar_t* FindUnsafeName(const CSzArEx& db, std::vector<wchar_t>& name) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "debugoutput.h"
 #include "lua_args.h"
@@ -234,5 +235,27 @@ int Lua_RegSvr32(lua_State* L) {
 
 int Lua_RegistDll(lua_State* L) {
   lua_pushboolean(L, RegisterWithRegsvr32(L));
+  return 1;
+}
+
+int SetupEndProcessesIn(lua_State* L) {
+  const std::wstring folder = TextArgument(L, 1);
+  luaL_checktype(L, 2, LUA_TTABLE);
+  std::vector<std::wstring> names;
+  for (int i = 1;; ++i) {
+    lua_rawgeti(L, 2, i);
+    if (lua_isnil(L, -1)) break;
+    if (lua_type(L, -1) != LUA_TSTRING) return luaL_error(L, "program names are strings");
+    names.push_back(TextArgument(L, -1));
+    lua_pop(L, 1);
+  }
+  std::wstring failed;
+  const int ended = EndProcessesInFolder(folder, names, failed);
+  if (ended < 0) {
+    lua_pushnil(L);
+    PushWide(L, failed);
+    return 2;
+  }
+  lua_pushinteger(L, ended);
   return 1;
 }

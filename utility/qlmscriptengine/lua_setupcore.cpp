@@ -17,6 +17,7 @@
 #include "installjournal.h"
 #include "installrecord.h"
 #include "lua_args.h"
+#include "lua_process.h"
 #include "pathcompare.h"
 #include "recordremoval.h"
 #include "sha256.h"
@@ -271,6 +272,7 @@ const luaL_Reg kFunctions[] = {
     {"OnComplete", RegisterCompletionStep},
     {"Harden", Harden},
     {"Integrity", Integrity},
+    {"EndProcessesIn", SetupEndProcessesIn},
     {nullptr, nullptr},
 };
 
