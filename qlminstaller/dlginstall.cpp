@@ -9,6 +9,7 @@
 #include "debugoutput.h"
 #include "installmgr.h"
 #include "installpath.h"
+#include "messagebox.h"
 #include "qlmlaunch.h"
 #include "qlmscriptengine.h"
 #include "startup.h"
@@ -132,7 +133,8 @@ void CDlgInstall::OnCloseRequest(NotifyMsg&) {
     Close(1);
     return;
   }
-  if (MessageBoxW(window_, kCloseQuestion, kCloseCaption, MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
+  if (ShowMessageBox(window_, kCloseQuestion, kCloseCaption, MB_OKCANCEL | MB_ICONQUESTION) ==
+      IDOK) {
     PostMessage(WM_CLOSE, 2, 0);
   }
 }

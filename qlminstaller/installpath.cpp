@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "debugoutput.h"
+#include "messagebox.h"
 #include "pathcompare.h"
 #include "procaddress.h"
 #include "qlmscriptengine.h"
@@ -87,7 +88,7 @@ std::wstring ShowFolderDialog(HWND owner, const std::wstring& start) {
 }
 
 void ShowBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT icon) {
-  MessageBoxW(owner, text, caption, MB_OK | icon);
+  ShowMessageBox(owner, text, caption, MB_OK | icon);
 }
 
 CControlUI* CollectOptions(CControlUI* control, void* data) {
@@ -187,10 +188,7 @@ bool IsProtectedFolder(const std::wstring& path) {
   return units != 0 && units < MAX_PATH && IsSameOrInside(full, windows);
 }
 
-bool RunInstallChecks(HWND owner, CControlUI* edit, CControlUI* welcomeView) {
-  if (edit == nullptr) return false;
-  QLMScriptEngine& engine = QLMScriptEngine::Instance();
-  std::wstring folder = edit->GetText();
+bool CheckFolderPlace(HWND owner, const std::wstring& folder) {
   // Refused before anything is created: an uninstall that removes what the installation wrote
   // there would be removing from a drive's root or from the system itself.
   if (IsProtectedFolder(folder)) {
@@ -201,6 +199,28 @@ bool RunInstallChecks(HWND owner, CControlUI* edit, CControlUI* welcomeView) {
     ShowBox(owner, kBadInstallPath, kErrorCaption, MB_ICONWARNING);
     return false;
   }
+  return true;
+}
+
+bool CheckFreeSpace(HWND owner, const std::wstring& folder) {
+  ULARGE_INTEGER available = {};
+  ULARGE_INTEGER total = {};
+  ULARGE_INTEGER free = {};
+  std::wstring drive = folder.substr(0, 2);
+  unsigned long long freeBytes =
+      GetDiskFreeSpaceExW(drive.c_str(), &available, &total, &free) ? free.QuadPart : 0;
+  unsigned long long required = RequiredDiskSpace(
+      QLMScriptEngine::Instance().GetGlobalString("global_need_disk_space"));
+  if (freeBytes >= required) return true;
+  ShowBox(owner, DiskSpaceMessage(required).c_str(), kNoSpaceCaption, MB_ICONINFORMATION);
+  return false;
+}
+
+bool RunInstallChecks(HWND owner, CControlUI* edit, CControlUI* welcomeView) {
+  if (edit == nullptr) return false;
+  QLMScriptEngine& engine = QLMScriptEngine::Instance();
+  std::wstring folder = edit->GetText();
+  if (!CheckFolderPlace(owner, folder)) return false;
   wchar_t trimmed[MAX_PATH + 1] = {};
   lstrcpynW(trimmed, folder.c_str(), MAX_PATH + 1);
   PathRemoveBackslashW(trimmed);
@@ -227,14 +247,5 @@ bool RunInstallChecks(HWND owner, CControlUI* edit, CControlUI* welcomeView) {
     }
   }
 
-  ULARGE_INTEGER available = {};
-  ULARGE_INTEGER total = {};
-  ULARGE_INTEGER free = {};
-  std::wstring drive = folder.substr(0, 2);
-  unsigned long long freeBytes =
-      GetDiskFreeSpaceExW(drive.c_str(), &available, &total, &free) ? free.QuadPart : 0;
-  unsigned long long required = RequiredDiskSpace(engine.GetGlobalString("global_need_disk_space"));
-  if (freeBytes >= required) return true;
-  ShowBox(owner, DiskSpaceMessage(required).c_str(), kNoSpaceCaption, MB_ICONINFORMATION);
-  return false;
+  return CheckFreeSpace(owner, folder);
 }

@@ -9,8 +9,11 @@
 #include "debugoutput.h"
 #include "installexit.h"
 #include "installmgr.h"
+#include "messagebox.h"
 #include "modulepath.h"
+#include "pathcompare.h"
 #include "qlmscriptengine.h"
+#include "restartnote.h"
 #include "rykbaselog.h"
 #include "scripterror.h"
 #include "stringconv.h"
@@ -53,6 +56,17 @@ bool ChooseSilentRoad(bool silentSwitchHolds) {
          engine.GetGlobalBoolean("global_ss_install");
 }
 
+std::wstring ChooseInstallFolder(const StartupState& state) {
+  if (!state.conventional.folder) {
+    return QLMScriptEngine::Instance().GetGlobalString("global_install_path");
+  }
+  // A trailing backslash ("/DIR=C:\\Apps\\Product\\") goes, as from a typed folder; a root
+  // keeps its own and is refused by the folder checks.
+  std::wstring folder = *state.conventional.folder;
+  while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+  return folder;
+}
+
 namespace {
 
 // Starts GDI+ once for the process; it is shut down when the process exits.
@@ -68,19 +82,24 @@ void StartGdiplusOnce() {
   Gdiplus::GdiplusStartup(&token, &input, nullptr);
 }
 
-}  // namespace
-
-unsigned RunInstaller(HINSTANCE instance) {
-  // Until the first hook step, a script error (in a chunk being loaded) means the installer
-  // could not start.
-  SetScriptEndExitCode(kInstallNotStarted);
-  SetDeletionAbortExitCode(kInstallAborted);
-  StartupState state;
-  state.instance = instance;
-  state.logBasePath = LogBasePath();
+// The log of the run: the daily file, and the file that /LOG names as well.
+void StartLog(const StartupState& state) {
   DeleteFileW(state.logBasePath.c_str());
-  CRykBaseLog::Instance().InitLogger(WideToAnsi(state.logBasePath));
+  CRykBaseLog& log = CRykBaseLog::Instance();
+  log.InitLogger(WideToAnsi(state.logBasePath));
+  if (state.conventional.logFile) {
+    log.AlsoWriteTo(WideToAnsi(NormalisedPath(*state.conventional.logFile)));
+  }
+  QLM_LOG("command line: {}", WideToUtf8(GetCommandLineW()));
+}
 
+// A completed run that left a file for the next restart says so.
+unsigned WithRestartNote(unsigned exitCode) {
+  return exitCode == kInstallCompleted && RestartRequired() ? kInstallCompletedRestartRequired
+                                                            : exitCode;
+}
+
+unsigned RunStartedInstaller(StartupState& state) {
   SwitchTable switches(GetCommandLineW());
   state.listenWindow = ListenWindowFromSwitches(switches);
   std::wstring ignored;
@@ -107,10 +126,33 @@ unsigned RunInstaller(HINSTANCE instance) {
   CoInitialize(nullptr);
   StartGdiplusOnce();
   CInstallMgr::Instance().BeforeInit();
+  if (state.conventional.folder) {
+    engine.SetGlobalString("global_install_path", ChooseInstallFolder(state));
+  }
 
-  const unsigned exitCode = ChooseSilentRoad(silentSwitchPresent && silentValue == L"true")
-                                ? RunSilentRoad(state)
-                                : RunWindowRoad(state);
+  const bool silentSwitchHolds =
+      (silentSwitchPresent && silentValue == L"true") || state.conventional.Silent();
+  const unsigned exitCode =
+      ChooseSilentRoad(silentSwitchHolds) ? RunSilentRoad(state) : RunWindowRoad(state);
   if (state.instanceHandle) CloseHandle(state.instanceHandle);
+  return WithRestartNote(exitCode);
+}
+
+}  // namespace
+
+unsigned RunInstaller(HINSTANCE instance) {
+  // Until the first hook step, a script error (in a chunk being loaded) means the installer
+  // could not start.
+  SetScriptEndExitCode(kInstallNotStarted);
+  SetDeletionAbortExitCode(kInstallAborted);
+  StartupState state;
+  state.instance = instance;
+  state.conventional = ReadConventionalSwitches(GetCommandLineW());
+  SuppressMessageBoxes(state.conventional.suppressMessageBoxes);
+  if (state.conventional.noRestart) RefuseRestarts();
+  state.logBasePath = LogBasePath();
+  StartLog(state);
+  const unsigned exitCode = RunStartedInstaller(state);
+  QLM_LOG("exit code {}", exitCode);
   return exitCode;
 }

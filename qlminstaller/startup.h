@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "conventionalswitches.h"
 #include "switchtable.h"
 
 // Sent to the listening window of another process when the installation is over.
@@ -15,6 +16,8 @@ struct StartupState {
   HWND listenWindow = nullptr;
   bool debugMode = false;
   HANDLE instanceHandle = nullptr;
+  // /VERYSILENT, /SUPPRESSMSGBOXES, /DIR=, /LOG= ... (conventionalswitches.h).
+  ConventionalSwitches conventional;
 };
 
 // The InstallListenWnd switch read as an unsigned decimal number; null when absent.
@@ -26,6 +29,10 @@ std::wstring ExecutableFolder();
 bool LoadScripts(bool debugMode);
 // The mode decision, made after QLMSE_BeforeInit.
 bool ChooseSilentRoad(bool silentSwitchHolds);
+// The installation folder that the run starts from, decided after QLMSE_BeforeInit: the
+// folder that /DIR names, else global_install_path as the scripts left it. The silent road
+// installs there and the window proposes it; it is written to global_install_path.
+std::wstring ChooseInstallFolder(const StartupState& state);
 // The silent road; returns the exit code of the run (installexit.h).
 unsigned RunSilentRoad(const StartupState& state);
 // The window road; ends the run when the installer window is gone and returns its exit code.

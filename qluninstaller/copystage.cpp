@@ -8,6 +8,7 @@
 #include "debugoutput.h"
 #include "modulepath.h"
 #include "qlmscriptengine.h"
+#include "restartnote.h"
 #include "scopeguard.h"
 #include "scripterror.h"
 #include "uninstallchunks.h"
@@ -67,7 +68,6 @@ void ScheduleOwnRemoval() {
 
 unsigned RunCopy(const SwitchTable& switches, bool silent) {
   SetScriptEndExitCode(kUninstallScriptFailed);
-  SetScriptErrorBox(!silent);
   std::wstring productFolder;
   switches.GetValue(kSwitchFrom, productFolder);
   std::wstring moved;
@@ -90,11 +90,15 @@ unsigned RunCopy(const SwitchTable& switches, bool silent) {
   RunHooks(productFolder, silent);
   DebugLine(L"uninstalled from %s\r\n", productFolder.c_str());
   messages.Removed();
+  // A product file left for the next restart (one in use) is reported; the uninstaller's own
+  // files that go then are not.
+  const unsigned code =
+      RestartRequired() ? kUninstallRemovedRestartRequired : static_cast<unsigned>(kUninstallRemoved);
   if (originalMoved) {
-    result.Deliver(kUninstallRemoved);
+    result.Deliver(code);
     if (!DeleteFileW(moved.c_str())) {
       MoveFileExW(moved.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
     }
   }
-  return kUninstallRemoved;
+  return code;
 }

@@ -98,6 +98,7 @@ bool StartCopy(Handover& handover, bool silent) {
     commandLine += L" /" + std::wstring(kSwitchMoved) + L" \"" + moved + L"\"";
   }
   if (silent) commandLine += L" /" + std::wstring(kSwitchSilent) + L" true";
+  commandLine += ForwardedSwitches();
   // The original must not keep the product folder as its current folder.
   SetCurrentDirectoryW(handover.folder.c_str());
   STARTUPINFOW startup = {};
@@ -134,7 +135,6 @@ unsigned WaitForResult(const Handover& handover) {
 unsigned RunOriginal(bool silent) {
   // Nothing has changed while the original runs: a script error in a chunk is a refusal.
   SetScriptEndExitCode(kUninstallRefused);
-  SetScriptErrorBox(!silent);
   Handover handover;
   handover.program = ModulePath();
   const std::wstring productFolder = FolderOf(handover.program);
@@ -165,7 +165,7 @@ unsigned RunOriginal(bool silent) {
     return kUninstallRefused;
   }
   const unsigned code = WaitForResult(handover);
-  if (code != kUninstallRemoved) {
+  if (code != kUninstallRemoved && code != kUninstallRemovedRestartRequired) {
     handover.Undo();
     if (code != kUninstallRefused) messages.Failed(code);
   }

@@ -1,18 +1,16 @@
 #include "uninstallmessages.h"
 
-#include "debugoutput.h"
+#include "messagebox.h"
 
 UninstallMessages::UninstallMessages(bool silent, const std::wstring& productName)
     : silent_(silent),
       product_(productName.empty() ? L"the product" : productName),
       caption_(productName.empty() ? L"Uninstall" : productName + L" Uninstall") {}
 
+// A silent run shows no box (messagebox.h): the text goes to the debugger output and the
+// answer is the box's default.
 int UninstallMessages::Show(const std::wstring& text, UINT flags) const {
-  if (silent_) {
-    DebugLine(L"%s\r\n", text.c_str());
-    return IDYES;
-  }
-  return MessageBoxW(nullptr, text.c_str(), caption_.c_str(), flags | MB_SETFOREGROUND);
+  return ShowMessageBox(nullptr, text, caption_, flags | MB_SETFOREGROUND);
 }
 
 bool UninstallMessages::ConfirmRemoval() const {

@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <iterator>
 
+#include "messagebox.h"
 #include "uicontrol.h"
 #include "uivalues.h"
 
@@ -261,7 +262,7 @@ LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, bool&) {
                          : builder.Create(skinFile, skinType.c_str(), this, &paintManager_);
   if (root == nullptr) {
     std::wstring text = L"加载资源文件失败：" + skinFile;
-    MessageBoxW(nullptr, text.c_str(), L"UI", MB_OK | MB_ICONSTOP);
+    ShowMessageBox(nullptr, text, L"UI", MB_OK | MB_ICONSTOP);
     ExitProcess(1);
   }
   paintManager_.AttachDialog(root);

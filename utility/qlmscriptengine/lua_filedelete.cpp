@@ -9,9 +9,10 @@
 #include "filelinks.h"
 #include "lua_args.h"
 #include "lua_filesystem.h"
+#include "messagebox.h"
+#include "restartnote.h"
 #include "scriptcallback.h"
 #include "scripterror.h"
-#include "windowstation.h"
 
 namespace {
 
@@ -40,17 +41,13 @@ int ShellDelete(const std::wstring& path, FILEOP_FLAGS flags) {
   return SHFileOperationW(&operation);
 }
 
-// Asks whether to retry, abort or ignore a deletion that failed; returns the answer. Where no
-// user can see the box it would wait forever: the text goes to the debugger output instead and
-// the answer is Abort, which ends the run with its own exit code.
+// Asks whether to retry, abort or ignore a deletion that failed; returns the answer. Where the
+// run may show no box the answer is the box's default, Abort, which ends the run with its own
+// exit code.
 int AskAboutLockedFile(const std::wstring& path) {
   std::wstring text = L"无法删除\"" + path +
                       L"\"，可能是被占用，请关闭占用程序后点击重试或者点击忽略在卸载完成之后手动删除！";
-  if (!IsInteractiveWindowStation()) {
-    DebugLine(L"%s\r\n", text.c_str());
-    return IDABORT;
-  }
-  return MessageBoxW(nullptr, text.c_str(), L"提示", MB_ABORTRETRYIGNORE | MB_ICONQUESTION);
+  return ShowMessageBox(nullptr, text, L"提示", MB_ABORTRETRYIGNORE | MB_ICONQUESTION);
 }
 
 }  // namespace
@@ -129,5 +126,7 @@ int Lua_DeleteFileAfterReboot(lua_State* L) {
   std::wstring path;
   if (!ExpandedPathArgument(L, 1, kFunction, path)) return PushBoolean(L, false);
   if (!PathExists(path)) return PushBoolean(L, true);
-  return PushBoolean(L, MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != FALSE);
+  if (!MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return PushBoolean(L, false);
+  NoteRestartRequired();
+  return PushBoolean(L, true);
 }

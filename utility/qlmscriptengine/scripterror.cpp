@@ -7,8 +7,9 @@
 #include <cstdio>
 
 #include "debugoutput.h"
+#include "messagebox.h"
+#include "rykbaselog.h"
 #include "stringconv.h"
-#include "windowstation.h"
 
 const wchar_t kScriptErrorCaption[] = L":-( 杯具，脚本执行时发生错误";
 
@@ -21,8 +22,6 @@ constexpr unsigned kNoAbortExitCode = ~0u;
 // The end code changes with the installer's hook steps, which run on two threads.
 std::atomic<unsigned> g_endExitCode{0};
 std::atomic<unsigned> g_abortExitCode{kNoAbortExitCode};
-// Set once at start-up, before any script runs.
-bool g_showErrorBox = true;
 
 std::string Printf(const char* format, ...) {
   va_list args;
@@ -82,15 +81,14 @@ unsigned DeletionAbortExitCode() {
   return code != kNoAbortExitCode ? code : ScriptEndExitCode();
 }
 
-void SetScriptErrorBox(bool show) { g_showErrorBox = show; }
-
 int ScriptErrorHandler(lua_State* L) {
   std::wstring text = ComposeScriptErrorText(L);
   // Written first, so that a debug-output monitor shows why the run failed even while the
   // box waits for its answer.
   DebugLine(L"%s\r\n", kScriptErrorCaption);
   DebugLine(L"%s\r\n", text.c_str());
-  if (g_showErrorBox && IsInteractiveWindowStation()) {
+  LogText(__FILE__, __func__, __LINE__, WideToUtf8(std::wstring(kScriptErrorCaption) + L"\n" + text));
+  if (MayShowBoxes()) {
     MessageBoxW(nullptr, text.c_str(), kScriptErrorCaption, MB_ICONERROR | MB_OK);
   }
   ExitProcess(g_endExitCode);
