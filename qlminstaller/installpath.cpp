@@ -209,8 +209,8 @@ bool CheckFreeSpace(HWND owner, const std::wstring& folder) {
   std::wstring drive = folder.substr(0, 2);
   unsigned long long freeBytes =
       GetDiskFreeSpaceExW(drive.c_str(), &available, &total, &free) ? free.QuadPart : 0;
-  unsigned long long required = RequiredDiskSpace(
-      QLMScriptEngine::Instance().GetGlobalString("global_need_disk_space"));
+  unsigned long long required =
+      RequiredDiskSpace(QLMScriptEngine::Instance().GetGlobalString("global_need_disk_space"));
   if (freeBytes >= required) return true;
   ShowBox(owner, DiskSpaceMessage(required).c_str(), kNoSpaceCaption, MB_ICONINFORMATION);
   return false;

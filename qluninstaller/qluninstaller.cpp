@@ -48,8 +48,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   StartLog(conventional);
   SwitchTable switches(GetCommandLineW());
   std::wstring value;
-  const bool silent = (switches.GetValue(kSwitchSilent, value) && value == L"true") ||
-                      conventional.Silent();
+  const bool silent =
+      (switches.GetValue(kSwitchSilent, value) && value == L"true") || conventional.Silent();
   // A silent run asks nothing: no box at all.
   SuppressMessageBoxes(silent || conventional.suppressMessageBoxes);
   if (conventional.suppressMessageBoxes) g_forwardedSwitches += L" /SUPPRESSMSGBOXES";

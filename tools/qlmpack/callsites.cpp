@@ -31,10 +31,28 @@ bool WritesFromA(Instruction i) {
   switch (GET_OPCODE(i)) {
     case OP_LOADBOOL:
       return GETARG_C(i) == 0;  // otherwise it skips the next instruction
-    case OP_MOVE: case OP_LOADK: case OP_LOADKX: case OP_LOADNIL: case OP_GETUPVAL:
-    case OP_GETTABUP: case OP_GETTABLE: case OP_NEWTABLE: case OP_SELF: case OP_ADD:
-    case OP_SUB: case OP_MUL: case OP_DIV: case OP_MOD: case OP_POW: case OP_UNM: case OP_NOT:
-    case OP_LEN: case OP_CONCAT: case OP_CALL: case OP_CLOSURE: case OP_VARARG:
+    case OP_MOVE:
+    case OP_LOADK:
+    case OP_LOADKX:
+    case OP_LOADNIL:
+    case OP_GETUPVAL:
+    case OP_GETTABUP:
+    case OP_GETTABLE:
+    case OP_NEWTABLE:
+    case OP_SELF:
+    case OP_ADD:
+    case OP_SUB:
+    case OP_MUL:
+    case OP_DIV:
+    case OP_MOD:
+    case OP_POW:
+    case OP_UNM:
+    case OP_NOT:
+    case OP_LEN:
+    case OP_CONCAT:
+    case OP_CALL:
+    case OP_CLOSURE:
+    case OP_VARARG:
       return true;
     default:
       return false;
@@ -51,9 +69,10 @@ bool WritesNoRegister(OpCode op) {
 CallArgument LiteralAt(const Proto* f, int pc, int target) {
   CallArgument argument;
   const Instruction i = f->code[pc];
-  const int index = GET_OPCODE(i) == OP_LOADK    ? GETARG_Bx(i)
-                    : GET_OPCODE(i) == OP_LOADKX && pc + 1 < f->sizecode ? GETARG_Ax(f->code[pc + 1])
-                                                                          : -1;
+  const int index = GET_OPCODE(i) == OP_LOADK ? GETARG_Bx(i)
+                    : GET_OPCODE(i) == OP_LOADKX && pc + 1 < f->sizecode
+                        ? GETARG_Ax(f->code[pc + 1])
+                        : -1;
   if (index >= 0) {
     const TValue* constant = Constant(f, index);
     if (constant != nullptr && ttisstring(constant)) {

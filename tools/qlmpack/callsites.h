@@ -12,7 +12,7 @@ struct Proto;
 struct CallArgument {
   enum class Kind { kOther, kString, kBoolean, kNil };
   Kind kind = Kind::kOther;
-  std::string text;  // kString
+  std::string text;      // kString
   bool boolean = false;  // kBoolean
 };
 

@@ -1,9 +1,9 @@
 #include "configvalues.h"
 
+#include <lualib.h>
+
 #include <cstdlib>
 #include <memory>
-
-#include <lualib.h>
 
 #include "chunkcompiler.h"
 #include "luainternals.h"
@@ -69,8 +69,10 @@ return runtime
 )LUA";
 
 void OpenLibraries(lua_State* L) {
-  const luaL_Reg libraries[] = {{"_G", luaopen_base},         {"string", luaopen_string},
-                                {"table", luaopen_table},     {"math", luaopen_math},
+  const luaL_Reg libraries[] = {{"_G", luaopen_base},
+                                {"string", luaopen_string},
+                                {"table", luaopen_table},
+                                {"math", luaopen_math},
                                 {"bit32", luaopen_bit32}};
   for (const luaL_Reg& library : libraries) {
     luaL_requiref(L, library.name, library.func, 1);
@@ -124,15 +126,17 @@ bool ReadConfigurationValues(const std::string& path, const std::vector<Define>&
     lua_rawget(L, -2);
     const int type = lua_type(L, -1);
     const char* text = type == LUA_TSTRING || type == LUA_TNUMBER ? lua_tostring(L, -1) : nullptr;
-    if (lua_rawequal(L, -1, runtime) || (text && std::string(text).find(kRunTimeMark) != std::string::npos)) {
-      error = path + ": " + name + " is known only when the installer runs; the manifest needs "
-                                   "it at build time (a literal or a -D define)";
+    if (lua_rawequal(L, -1, runtime) ||
+        (text && std::string(text).find(kRunTimeMark) != std::string::npos)) {
+      error = path + ": " + name +
+              " is known only when the installer runs; the manifest needs "
+              "it at build time (a literal or a -D define)";
       return false;
     }
     if (text == nullptr) {
-      error = path + ": " + name + (type == LUA_TNIL ? " is not set" : std::string(" is a ") +
-                                                                         lua_typename(L, type) +
-                                                                         ", not text");
+      error = path + ": " + name +
+              (type == LUA_TNIL ? " is not set"
+                                : std::string(" is a ") + lua_typename(L, type) + ", not text");
       return false;
     }
     values[name] = text;

@@ -246,7 +246,8 @@ bool AddResources(std::string& image, std::vector<PackResource> resources, std::
   return true;
 }
 
-bool ListResources(const std::string& image, std::vector<std::pair<ResourceId, ResourceId>>& resources) {
+bool ListResources(const std::string& image,
+                   std::vector<std::pair<ResourceId, ResourceId>>& resources) {
   Headers headers;
   if (!headers.Parse(image)) return false;
   const uint32_t rva = headers.DirectoryRva(image, kResourceDirectory);

@@ -19,4 +19,5 @@ bool AddResources(std::string& image, std::vector<PackResource> resources, std::
 
 // The type and name of every resource that the program `image` has; false when it is no
 // program or its resource section is damaged.
-bool ListResources(const std::string& image, std::vector<std::pair<ResourceId, ResourceId>>& resources);
+bool ListResources(const std::string& image,
+                   std::vector<std::pair<ResourceId, ResourceId>>& resources);

@@ -37,8 +37,7 @@ std::string LookedUp(const std::string& text, bool name) {
 }
 
 bool IsText(const ScriptCall& call, size_t index) {
-  return index < call.arguments.size() &&
-         call.arguments[index].kind == CallArgument::Kind::kString;
+  return index < call.arguments.size() && call.arguments[index].kind == CallArgument::Kind::kString;
 }
 
 // Lua_UnCompress7z takes a file instead of the payload when its third argument is true.
@@ -53,10 +52,11 @@ void CheckPayload(const ScriptCall& call, const CheckedInstaller& installer, Fou
   const std::string name = LookedUp(call.arguments[0].text, true);
   if (name.empty() || installer.resources.count({kPayloadType, name})) return;
   const bool hasPayload = installer.resources.count({kPayloadType, kPayloadName}) != 0;
-  found.emplace(call.line, "the installer carries no payload '" + call.arguments[0].text + "' (" +
-                               (hasPayload ? "its payload is \"App.7z\""
-                                           : "it has none: build it with --payload or --payload-dir") +
-                               ")");
+  found.emplace(call.line,
+                "the installer carries no payload '" + call.arguments[0].text + "' (" +
+                    (hasPayload ? "its payload is \"App.7z\""
+                                : "it has none: build it with --payload or --payload-dir") +
+                    ")");
 }
 
 void CheckResource(const ScriptCall& call, const CheckedInstaller& installer, Found& found) {
@@ -83,8 +83,8 @@ void CheckCall(const ScriptCall& call, bool inInstaller, const std::set<std::str
     return;
   }
   if (!inInstaller) return;
-  const bool payload = call.method ? call.name == "Extract"
-                                   : call.name == "Lua_UnCompress7z" && PayloadMode(call);
+  const bool payload =
+      call.method ? call.name == "Extract" : call.name == "Lua_UnCompress7z" && PayloadMode(call);
   const bool resource = call.name == (call.method ? "ExtractResource" : "Lua_ExtractResource");
   if (payload && IsText(call, 0)) CheckPayload(call, installer, found);
   if (resource && IsText(call, 0) && IsText(call, 1)) CheckResource(call, installer, found);

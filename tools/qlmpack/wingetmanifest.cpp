@@ -54,7 +54,8 @@ bool IsPackageIdentifier(const std::string& id) {
   size_t start = 0;
   for (;;) {
     const size_t dot = id.find('.', start);
-    const size_t length = Characters(id.substr(start, dot == std::string::npos ? dot : dot - start));
+    const size_t length =
+        Characters(id.substr(start, dot == std::string::npos ? dot : dot - start));
     if (length < 1 || length > 32) return false;
     ++parts;
     if (dot == std::string::npos) break;
@@ -85,18 +86,19 @@ struct Rule {
 
 std::string Header(const char* type) {
   return std::string("# Written by qlmpack ") + QLMPACK_VERSION +
-         " for the installer it built.\n# yaml-language-server: $schema=https://aka.ms/winget-manifest." +
+         " for the installer it built.\n# yaml-language-server: "
+         "$schema=https://aka.ms/winget-manifest." +
          type + "." + kManifestVersion + ".schema.json\n";
 }
 
 std::string Identity(const WingetPackage& package) {
-  return "PackageIdentifier: " + Yaml(package.identifier) + "\nPackageVersion: " +
-         Yaml(package.version) + "\n";
+  return "PackageIdentifier: " + Yaml(package.identifier) +
+         "\nPackageVersion: " + Yaml(package.version) + "\n";
 }
 
 std::string Trailer(const char* type) {
-  return std::string("ManifestType: ") + Yaml(type) + "\nManifestVersion: " +
-         Yaml(kManifestVersion) + "\n";
+  return std::string("ManifestType: ") + Yaml(type) +
+         "\nManifestVersion: " + Yaml(kManifestVersion) + "\n";
 }
 
 std::string VersionFile(const WingetPackage& package) {
@@ -107,8 +109,8 @@ std::string VersionFile(const WingetPackage& package) {
 std::string LocaleFile(const WingetPackage& package) {
   return Header("defaultLocale") + Identity(package) + "PackageLocale: " + Yaml(kLocale) +
          "\nPublisher: " + Yaml(package.publisher) + "\nPackageName: " + Yaml(package.name) +
-         "\nLicense: " + Yaml(package.license) + "\nShortDescription: " +
-         Yaml(package.shortDescription) + "\n" + Trailer("defaultLocale");
+         "\nLicense: " + Yaml(package.license) +
+         "\nShortDescription: " + Yaml(package.shortDescription) + "\n" + Trailer("defaultLocale");
 }
 
 std::string InstallerFile(const WingetPackage& package) {
@@ -131,11 +133,13 @@ std::string InstallerFile(const WingetPackage& package) {
   }
   text += "UpgradeBehavior: \"install\"\nProductCode: " + Yaml(package.productCode) +
           "\nAppsAndFeaturesEntries:\n  - DisplayName: " + Yaml(package.name) +
-          "\n    Publisher: " + Yaml(package.publisher) + "\n    DisplayVersion: " +
-          Yaml(package.version) + "\n    ProductCode: " + Yaml(package.productCode) + "\n";
+          "\n    Publisher: " + Yaml(package.publisher) +
+          "\n    DisplayVersion: " + Yaml(package.version) +
+          "\n    ProductCode: " + Yaml(package.productCode) + "\n";
   if (elevates) text += "ElevationRequirement: \"elevatesSelf\"\n";
-  text += "Installers:\n  - Architecture: \"x86\"\n    InstallerUrl: " +
-          Yaml(package.installerUrl) + "\n    InstallerSha256: " + Yaml(package.sha256) + "\n";
+  text +=
+      "Installers:\n  - Architecture: \"x86\"\n    InstallerUrl: " + Yaml(package.installerUrl) +
+      "\n    InstallerSha256: " + Yaml(package.sha256) + "\n";
   return text + Trailer("installer");
 }
 

@@ -50,8 +50,10 @@ ConventionalSwitches ReadConventionalSwitches(const std::wstring& commandLine) {
   for (const std::wstring& argument : SplitArguments(commandLine)) {
     if (argument.size() < 2 || argument[0] != L'/') continue;
     const size_t equals = argument.find(L'=');
-    const std::wstring name = argument.substr(1, equals == std::wstring::npos ? equals : equals - 1);
-    const std::wstring value = equals == std::wstring::npos ? std::wstring() : argument.substr(equals + 1);
+    const std::wstring name =
+        argument.substr(1, equals == std::wstring::npos ? equals : equals - 1);
+    const std::wstring value =
+        equals == std::wstring::npos ? std::wstring() : argument.substr(equals + 1);
     if (SameName(name, L"VERYSILENT")) {
       switches.verySilent = true;
     } else if (SameName(name, L"SILENT")) {

@@ -12,10 +12,10 @@
 #include <vector>
 
 struct ConventionalSwitches {
-  bool verySilent = false;            // /VERYSILENT
-  bool silent = false;                // /SILENT
-  bool suppressMessageBoxes = false;  // /SUPPRESSMSGBOXES
-  bool noRestart = false;             // /NORESTART
+  bool verySilent = false;              // /VERYSILENT
+  bool silent = false;                  // /SILENT
+  bool suppressMessageBoxes = false;    // /SUPPRESSMSGBOXES
+  bool noRestart = false;               // /NORESTART
   std::optional<std::wstring> folder;   // /DIR=<folder>, when the value is not empty
   std::optional<std::wstring> logFile;  // /LOG=<file>, when the value is not empty
 

@@ -126,7 +126,7 @@ int Lua_DeleteFileAfterReboot(lua_State* L) {
   std::wstring path;
   if (!ExpandedPathArgument(L, 1, kFunction, path)) return PushBoolean(L, false);
   if (!PathExists(path)) return PushBoolean(L, true);
-  if (!MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return PushBoolean(L, false);
-  NoteRestartRequired();
-  return PushBoolean(L, true);
+  const bool scheduled = MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != FALSE;
+  if (scheduled) NoteRestartRequired();
+  return PushBoolean(L, scheduled);
 }

@@ -87,7 +87,8 @@ int ScriptErrorHandler(lua_State* L) {
   // box waits for its answer.
   DebugLine(L"%s\r\n", kScriptErrorCaption);
   DebugLine(L"%s\r\n", text.c_str());
-  LogText(__FILE__, __func__, __LINE__, WideToUtf8(std::wstring(kScriptErrorCaption) + L"\n" + text));
+  LogText(__FILE__, __func__, __LINE__,
+          WideToUtf8(std::wstring(kScriptErrorCaption) + L"\n" + text));
   if (MayShowBoxes()) {
     MessageBoxW(nullptr, text.c_str(), kScriptErrorCaption, MB_ICONERROR | MB_OK);
   }
