@@ -3,6 +3,7 @@
 #include <map>
 
 #include "manifest.h"
+#include "wingetmanifest.h"
 
 const char kHelpText[] =
     "usage: qlmpack --stub <exe> --config <lua> --install <lua> [options] -o <exe>\n"
@@ -107,6 +108,11 @@ bool CheckRequired(Options& options, std::string& error) {
       error = std::string("--winget needs ") + option.name;
       return false;
     }
+  }
+  if (!options.winget.empty() &&
+      !CheckWingetOptions(options.wingetId, options.installerUrl, options.license,
+                          options.shortDescription, error)) {
+    return false;
   }
   if (options.executionLevel.empty()) {
     options.executionLevel = kDefaultExecutionLevel;

@@ -143,8 +143,7 @@ class Build {
     std::string installer;
     if (!ReadWholeFile(options_.output, installer, error)) return false;
     package_.sha256 = Sha256Hex(installer);
-    std::vector<std::string> written;
-    return WriteWingetManifest(options_.winget, package_, written, error);
+    return WriteWingetManifest(options_.winget, package_, error);
   }
 
   bool AddSkin(std::string& error) {

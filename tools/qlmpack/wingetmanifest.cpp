@@ -1,6 +1,6 @@
 #include "wingetmanifest.h"
 
-#include <cstdint>
+#include <utility>
 
 #include "hostfs.h"
 #include "installexit.h"
@@ -77,13 +77,6 @@ bool IsWebAddress(const std::string& url) {
          url.find_first_of("\r\n") == std::string::npos;
 }
 
-struct Rule {
-  const char* what;
-  const std::string* value;
-  size_t minimum;
-  size_t maximum;
-};
-
 std::string Header(const char* type) {
   return std::string("# Written by qlmpack ") + QLMPACK_VERSION +
          " for the installer it built.\n# yaml-language-server: "
@@ -143,59 +136,59 @@ std::string InstallerFile(const WingetPackage& package) {
   return text + Trailer("installer");
 }
 
-}  // namespace
-
-std::vector<std::string> WingetFileNames(const std::string& identifier) {
-  return {identifier + ".yaml", identifier + ".installer.yaml",
-          identifier + ".locale." + kLocale + ".yaml"};
+// False with a message when `value` has fewer or more characters than the manifest allows.
+bool CheckLength(const char* what, const std::string& value, size_t minimum, size_t maximum,
+                 std::string& error) {
+  const size_t length = Characters(value);
+  if (length >= minimum && length <= maximum) return true;
+  error = std::string(what) + " \"" + value + "\" must have " + std::to_string(minimum) + " to " +
+          std::to_string(maximum) + " characters in a package manifest";
+  return false;
 }
 
-bool CheckWingetPackage(const WingetPackage& package, std::string& error) {
-  if (!IsPackageIdentifier(package.identifier)) {
-    error = "--winget-id " + package.identifier +
+}  // namespace
+
+bool CheckWingetOptions(const std::string& identifier, const std::string& installerUrl,
+                        const std::string& license, const std::string& shortDescription,
+                        std::string& error) {
+  if (!IsPackageIdentifier(identifier)) {
+    error = "--winget-id " + identifier +
             " is no package identifier (Publisher.Package: 2 to 8 parts of 1 to 32 characters "
             "without blanks or \\/:*?\"<>|)";
     return false;
   }
-  if (!IsWebAddress(package.installerUrl)) {
-    error = "--installer-url " + package.installerUrl + " is no http:// or https:// address";
+  if (!IsWebAddress(installerUrl)) {
+    error = "--installer-url " + installerUrl + " is no http:// or https:// address";
     return false;
   }
+  return (license.empty() || CheckLength("--license", license, 3, 512, error)) &&
+         (shortDescription.empty() ||
+          CheckLength("--short-description", shortDescription, 3, 256, error));
+}
+
+bool CheckWingetPackage(const WingetPackage& package, std::string& error) {
   if (HasAny(package.version, "\\/:*?\"<>|")) {
     error = "global_product_version \"" + package.version +
             "\" cannot be a package version (no \\/:*?\"<>| or control characters)";
     return false;
   }
-  const Rule rules[] = {
-      {"global_product_version", &package.version, 1, 128},
-      {"global_product_name", &package.name, 2, 256},
-      {"global_publisher", &package.publisher, 2, 256},
-      {"global_product_id", &package.productCode, 1, 255},
-      {"--license", &package.license, 3, 512},
-      {"--short-description", &package.shortDescription, 3, 256},
-  };
-  for (const Rule& rule : rules) {
-    const size_t length = Characters(*rule.value);
-    if (length < rule.minimum || length > rule.maximum) {
-      error = std::string(rule.what) + " \"" + *rule.value + "\" must have " +
-              std::to_string(rule.minimum) + " to " + std::to_string(rule.maximum) +
-              " characters in a package manifest";
-      return false;
-    }
-  }
-  return true;
+  return CheckLength("global_product_version", package.version, 1, 128, error) &&
+         CheckLength("global_product_name", package.name, 2, 256, error) &&
+         CheckLength("global_publisher", package.publisher, 2, 256, error) &&
+         CheckLength("global_product_id", package.productCode, 1, 255, error);
 }
 
 bool WriteWingetManifest(const std::string& folder, const WingetPackage& package,
-                         std::vector<std::string>& written, std::string& error) {
+                         std::string& error) {
   if (!MakeFolder(folder, error)) return false;
-  const std::vector<std::string> names = WingetFileNames(package.identifier);
-  const std::string contents[] = {VersionFile(package), InstallerFile(package),
-                                  LocaleFile(package)};
-  for (size_t i = 0; i < names.size(); ++i) {
-    const std::string path = folder + "/" + names[i];
-    if (!WriteWholeFile(path, contents[i], error)) return false;
-    written.push_back(path);
+  const std::pair<std::string, std::string> files[] = {
+      {".yaml", VersionFile(package)},
+      {".installer.yaml", InstallerFile(package)},
+      {std::string(".locale.") + kLocale + ".yaml", LocaleFile(package)}};
+  for (const auto& file : files) {
+    if (!WriteWholeFile(folder + "/" + package.identifier + file.first, file.second, error)) {
+      return false;
+    }
   }
   return true;
 }

@@ -3,7 +3,6 @@
 // switches, exit codes and uninstall entry as the installer has them.
 #pragma once
 #include <string>
-#include <vector>
 
 struct WingetPackage {
   std::string identifier;  // Publisher.Package (--winget-id)
@@ -17,13 +16,15 @@ struct WingetPackage {
   std::string sha256;  // of the final installer file
 };
 
-// The file names of the manifest, in the order written.
-std::vector<std::string> WingetFileNames(const std::string& identifier);
-
-// Checks the values against the manifest's rules (patterns and lengths); false with a
-// one-line message naming the first that breaks one.
+// The manifest's rules (patterns and lengths) for the values that the command line gives (a
+// licence and description only when given) and for those of the configuration; false with a
+// one-line message naming the first value that breaks one.
+bool CheckWingetOptions(const std::string& identifier, const std::string& installerUrl,
+                        const std::string& license, const std::string& shortDescription,
+                        std::string& error);
 bool CheckWingetPackage(const WingetPackage& package, std::string& error);
 
-// Writes the three files into `folder` (created when missing); returns their paths.
+// Writes the three files into `folder` (created when missing): <identifier>.yaml,
+// <identifier>.installer.yaml and <identifier>.locale.en-US.yaml.
 bool WriteWingetManifest(const std::string& folder, const WingetPackage& package,
-                         std::vector<std::string>& written, std::string& error);
+                         std::string& error);
