@@ -13,6 +13,9 @@ set -euo pipefail
 BUILD="$(cd "$1" && pwd)" ROOT="$(cd "$2" && pwd)"
 SCHEMAS="${QLM_WINGET_SCHEMAS:-$ROOT/../shared/data/winget}"
 DOC="$ROOT/docs/deploying.md"
+# Debian's Python with python3-jsonschema and python3-yaml (scripts/bootstrap), whatever else
+# the PATH offers.
+PYTHON=/usr/bin/python3
 work="$(mktemp -d "$BUILD/deploying-test.XXXXXX")"
 drive_c="$BUILD/wineprefix/drive_c"
 trap 'rm -rf "$work" "$drive_c/deploy-test"' EXIT
@@ -28,7 +31,7 @@ run_line() {
 }
 # manifest <file> <python expression on the document d>: a value of a manifest.
 manifest() {
-  python3 -c 'import sys, yaml; d = yaml.safe_load(open(sys.argv[1], encoding="utf-8")); print(eval(sys.argv[2]))' \
+  "$PYTHON" -c 'import sys, yaml; d = yaml.safe_load(open(sys.argv[1], encoding="utf-8")); print(eval(sys.argv[2]))' \
     "$work/winget/MyCompany.MyProduct.$1" "$2"
 }
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\My Product'
@@ -48,7 +51,7 @@ QLM="$ROOT" QLM_BUILD="$BUILD" "$work/project/build.sh" "$work/MyProductSetup.ex
   --winget "$work/winget" --winget-id MyCompany.MyProduct \
   --installer-url https://example.com/downloads/MyProductSetup.exe >"$work/build.log" 2>&1 ||
   { cat "$work/build.log" >&2; fail "build.sh failed"; }
-python3 "$ROOT/tests/docs/validate_winget.py" "$SCHEMAS" "$work/winget/MyCompany.MyProduct.yaml" \
+"$PYTHON" "$ROOT/tests/docs/validate_winget.py" "$SCHEMAS" "$work/winget/MyCompany.MyProduct.yaml" \
   "$work/winget/MyCompany.MyProduct.installer.yaml" \
   "$work/winget/MyCompany.MyProduct.locale.en-US.yaml" || fail "a manifest breaks the schema"
 hash="$(sha256sum "$work/MyProductSetup.exe" | cut -c1-64)"
