@@ -311,18 +311,20 @@ struct ExitParam {
 
 class ExitCodes : public testing::TestWithParam<ExitParam> {};
 
+// Runs a row and makes the checks of every row: the run ended, with the row's code, after the
+// row's hooks.
+Outcome RunRow(const Scenario& setup, DWORD code, const Record& record) {
+  Outcome outcome = RunScenario(setup);
+  EXPECT_TRUE(outcome.finished);
+  EXPECT_EQ(outcome.exitCode, code);
+  EXPECT_EQ(outcome.record, record);
+  return outcome;
+}
+
 TEST_P(ExitCodes, EndTheRunWithTheCodeOfTheTable) {
   const ExitCase& c = GetParam().row;
-  Scenario setup;
-  setup.kind = GetParam().kind;
-  setup.silent = c.silent;
-  setup.fail = c.fail;
-  setup.drive = c.drive;
-  setup.otherInstaller = c.otherInstaller;
-  const Outcome outcome = RunScenario(setup);
-  ASSERT_TRUE(outcome.finished);
-  EXPECT_EQ(outcome.exitCode, c.code);
-  EXPECT_EQ(outcome.record, c.record);
+  const Scenario setup{GetParam().kind, c.silent, c.fail, true, c.otherInstaller, c.drive};
+  const Outcome outcome = RunRow(setup, c.code, c.record);
   EXPECT_EQ(outcome.notified, c.notified ? 1 : 0);
   EXPECT_EQ(outcome.errorBoxes, c.box == kErrorCaption ? 1 : 0);
   EXPECT_EQ(outcome.deleteBoxes, c.box == kDeleteCaption ? 1 : 0);
@@ -437,15 +439,8 @@ class DeploymentRuns : public testing::TestWithParam<DeploymentCase> {};
 
 TEST_P(DeploymentRuns, EndWithTheirCodeAndShowNoBox) {
   const DeploymentCase& c = GetParam();
-  Scenario setup;
-  setup.switches = c.switches;
-  setup.fail = c.fail;
-  setup.drive = c.drive;
-  setup.otherInstaller = c.otherInstaller;
-  const Outcome outcome = RunScenario(setup);
-  ASSERT_TRUE(outcome.finished);
-  EXPECT_EQ(outcome.exitCode, c.code);
-  EXPECT_EQ(outcome.record, c.record);
+  const Scenario setup{Kind::kPacked, false, c.fail, true, c.otherInstaller, c.drive, c.switches};
+  const Outcome outcome = RunRow(setup, c.code, c.record);
   EXPECT_EQ(outcome.errorBoxes + outcome.deleteBoxes + outcome.closeBoxes + outcome.questionBoxes,
             0);
   if (c.logText) {
