@@ -11,7 +11,6 @@
 #include "installmgr.h"
 #include "messagebox.h"
 #include "modulepath.h"
-#include "pathcompare.h"
 #include "qlmscriptengine.h"
 #include "restartnote.h"
 #include "rykbaselog.h"
@@ -88,7 +87,7 @@ void StartLog(const StartupState& state) {
   CRykBaseLog& log = CRykBaseLog::Instance();
   log.InitLogger(WideToAnsi(state.logBasePath));
   if (state.conventional.logFile) {
-    log.AlsoWriteTo(WideToAnsi(NormalisedPath(*state.conventional.logFile)));
+    log.AlsoWriteTo(WideToAnsi(*state.conventional.logFile));
   }
   QLM_LOG("command line: {}", WideToUtf8(GetCommandLineW()));
 }

@@ -44,7 +44,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   RestrictLibrarySearch();
   ConventionalSwitches conventional = ReadConventionalSwitches(GetCommandLineW());
   // The copy runs in another folder: it gets the log file's full path.
-  if (conventional.logFile) conventional.logFile = NormalisedPath(*conventional.logFile);
+  if (conventional.logFile && !NormalisedPath(*conventional.logFile).empty()) {
+    conventional.logFile = NormalisedPath(*conventional.logFile);
+  }
   StartLog(conventional);
   SwitchTable switches(GetCommandLineW());
   std::wstring value;
