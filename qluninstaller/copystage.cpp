@@ -92,8 +92,7 @@ unsigned RunCopy(const SwitchTable& switches, bool silent) {
   messages.Removed();
   // A product file left for the next restart (one in use) is reported; the uninstaller's own
   // files that go then are not.
-  const unsigned code = RestartRequired() ? kUninstallRemovedRestartRequired
-                                          : static_cast<unsigned>(kUninstallRemoved);
+  const unsigned code = RestartRequired() ? kUninstallRemovedRestartRequired : kUninstallRemoved;
   if (originalMoved) {
     result.Deliver(code);
     if (!DeleteFileW(moved.c_str())) {

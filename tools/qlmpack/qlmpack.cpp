@@ -99,16 +99,18 @@ class Build {
     installer.skinGlobals = skinGlobals_;
     std::vector<std::pair<ResourceId, ResourceId>> names;
     ListResources(stub_, names);
-    for (const PackResource& resource : resources_)
+    for (const PackResource& resource : resources_) {
       names.emplace_back(resource.type, resource.name);
+    }
     if (!options_.payload.empty() || !options_.payloadDir.empty()) {
       names.emplace_back(ResourceId::Named("_7Z"), ResourceId::Named("APP.7Z"));
     }
     if (!options_.uninstaller.empty()) {
       names.emplace_back(ResourceId::Named("EXE"), ResourceId::Named("UNINSTALL.EXE"));
     }
-    for (const auto& name : names)
+    for (const auto& name : names) {
       installer.resources.emplace(name.first.Text(), name.second.Text());
+    }
     return installer;
   }
 
