@@ -10,6 +10,7 @@
 #include "hosttexts.h"
 #include "installmgr.h"
 #include "installpath.h"
+#include "messagebox.h"
 #include "qlmlaunch.h"
 #include "qlmprocesstoolhelp.h"
 #include "qlmscriptengine.h"
@@ -133,7 +134,7 @@ void CDlgInstall::OnCloseRequest(NotifyMsg&) {
   }
   const std::wstring question = HostText("window.close.question");
   const std::wstring caption = HostText("window.close.caption");
-  if (MessageBoxW(window_, question.c_str(), caption.c_str(), MB_OKCANCEL | MB_ICONQUESTION) ==
+  if (ShowMessageBox(window_, question.c_str(), caption.c_str(), MB_OKCANCEL | MB_ICONQUESTION) ==
       IDOK) {
     PostMessage(WM_CLOSE, 2, 0);
   }

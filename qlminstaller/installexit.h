@@ -23,6 +23,10 @@ enum InstallExitCode : unsigned {
   // A newer version of the product is installed and the configuration does not allow a
   // downgrade (Windows Installer's ERROR_PRODUCT_VERSION): nothing was written.
   kInstallDowngradeRefused = 1638,
+  // The folder that /DIR names cannot take the installation (a drive root or the system
+  // folder, not creatable, too little free space): nothing was installed (Windows Installer's
+  // ERROR_INVALID_COMMAND_LINE).
+  kInstallFolderRefused = 1639,
   // Completed, but a file is left for the next restart (Windows Installer's
   // ERROR_SUCCESS_REBOOT_REQUIRED).
   kInstallCompletedRestartRequired = 3010,

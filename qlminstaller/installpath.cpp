@@ -10,6 +10,7 @@
 #include "debugoutput.h"
 #include "hosttexts.h"
 #include "installjournal.h"
+#include "messagebox.h"
 #include "pathcompare.h"
 #include "procaddress.h"
 #include "qlmscriptengine.h"
@@ -81,7 +82,7 @@ std::wstring ShowFolderDialog(HWND owner, const std::wstring& start) {
 }
 
 void ShowBox(HWND owner, const std::wstring& text, const char* captionKey, UINT icon) {
-  MessageBoxW(owner, text.c_str(), HostText(captionKey).c_str(), MB_OK | icon);
+  ShowMessageBox(owner, text.c_str(), HostText(captionKey).c_str(), MB_OK | icon);
 }
 
 CControlUI* CollectOptions(CControlUI* control, void* data) {
@@ -183,10 +184,7 @@ bool IsProtectedFolder(const std::wstring& path) {
   return units != 0 && units < MAX_PATH && IsSameOrInside(full, windows);
 }
 
-bool RunInstallChecks(HWND owner, CControlUI* edit, CControlUI* welcomeView) {
-  if (edit == nullptr) return false;
-  QLMScriptEngine& engine = QLMScriptEngine::Instance();
-  std::wstring folder = edit->GetText();
+bool CheckFolderPlace(HWND owner, const std::wstring& folder) {
   // Refused before anything is created: an uninstall that removes what the installation wrote
   // there would be removing from a drive's root or from the system itself.
   if (IsProtectedFolder(folder)) {
@@ -197,6 +195,28 @@ bool RunInstallChecks(HWND owner, CControlUI* edit, CControlUI* welcomeView) {
     ShowBox(owner, HostText("path.invalid"), "path.invalid.caption", MB_ICONWARNING);
     return false;
   }
+  return true;
+}
+
+bool CheckFreeSpace(HWND owner, const std::wstring& folder) {
+  ULARGE_INTEGER available = {};
+  ULARGE_INTEGER total = {};
+  ULARGE_INTEGER free = {};
+  std::wstring drive = folder.substr(0, 2);
+  unsigned long long freeBytes =
+      GetDiskFreeSpaceExW(drive.c_str(), &available, &total, &free) ? free.QuadPart : 0;
+  unsigned long long required =
+      RequiredDiskSpace(QLMScriptEngine::Instance().GetGlobalString("global_need_disk_space"));
+  if (freeBytes >= required) return true;
+  ShowBox(owner, DiskSpaceMessage(required), "path.no_space.caption", MB_ICONINFORMATION);
+  return false;
+}
+
+bool RunInstallChecks(HWND owner, CControlUI* edit, CControlUI* welcomeView) {
+  if (edit == nullptr) return false;
+  QLMScriptEngine& engine = QLMScriptEngine::Instance();
+  std::wstring folder = edit->GetText();
+  if (!CheckFolderPlace(owner, folder)) return false;
   wchar_t trimmed[MAX_PATH + 1] = {};
   lstrcpynW(trimmed, folder.c_str(), MAX_PATH + 1);
   PathRemoveBackslashW(trimmed);
@@ -223,14 +243,5 @@ bool RunInstallChecks(HWND owner, CControlUI* edit, CControlUI* welcomeView) {
     }
   }
 
-  ULARGE_INTEGER available = {};
-  ULARGE_INTEGER total = {};
-  ULARGE_INTEGER free = {};
-  std::wstring drive = folder.substr(0, 2);
-  unsigned long long freeBytes =
-      GetDiskFreeSpaceExW(drive.c_str(), &available, &total, &free) ? free.QuadPart : 0;
-  unsigned long long required = RequiredDiskSpace(engine.GetGlobalString("global_need_disk_space"));
-  if (freeBytes >= required) return true;
-  ShowBox(owner, DiskSpaceMessage(required), "path.no_space.caption", MB_ICONINFORMATION);
-  return false;
+  return CheckFreeSpace(owner, folder);
 }

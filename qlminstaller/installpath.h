@@ -31,10 +31,16 @@ bool IsUsableFolder(const std::wstring& path);
 bool IsProtectedFolder(const std::wstring& path);
 
 // The checks of the install command, in order, each refusal with its message box owned by
-// `owner`: the folder (a protected folder is refused before anything is created), the script
-// globals of the edit and of every option of the welcome view, the backup folder and the free
-// space. True when the installation may start.
+// `owner`: the folder (CheckFolderPlace), the script globals of the edit and of every option
+// of the welcome view, the backup folder and the free space (CheckFreeSpace). True when the
+// installation may start.
 bool RunInstallChecks(HWND owner, CControlUI* edit, CControlUI* welcomeView);
+
+// The folder itself: a protected folder is refused before anything is created, then the
+// folder must be usable. A refusal shows its box owned by `owner` and gives false; so does
+// CheckFreeSpace when the folder's drive has less free space than global_need_disk_space.
+bool CheckFolderPlace(HWND owner, const std::wstring& folder);
+bool CheckFreeSpace(HWND owner, const std::wstring& folder);
 
 // The required size of `global_need_disk_space` in bytes; text that is no unsigned decimal
 // number counts as 0 (with a debug line naming it).

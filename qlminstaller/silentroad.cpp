@@ -6,6 +6,7 @@
 #include "debugoutput.h"
 #include "installexit.h"
 #include "installmgr.h"
+#include "installpath.h"
 #include "qlmscriptengine.h"
 #include "rykbaselog.h"
 #include "startup.h"
@@ -15,7 +16,15 @@ unsigned RunSilentRoad(const StartupState& state) {
   engine.SetGlobalBoolean("global_ss_install", true);
   DebugLine(L"global_ss_install==true ~!\r\n");
   DebugLine(L"start ss install!");
-  engine.SetGlobalString("InstallPath", engine.GetGlobalString("global_install_path"));
+  const std::wstring folder = engine.GetGlobalString("global_install_path");
+  // A folder that the command line named is checked as a typed one; the configuration's own
+  // is taken as it is.
+  if (state.conventional.folder &&
+      !(CheckFolderPlace(nullptr, folder) && CheckFreeSpace(nullptr, folder))) {
+    DebugLine(L"the folder %s cannot take the installation\r\n", folder.c_str());
+    return kInstallFolderRefused;
+  }
+  engine.SetGlobalString("InstallPath", folder);
 
   // A script error in a step ends the process with that step's code and never returns here.
   CInstallMgr& manager = CInstallMgr::Instance();

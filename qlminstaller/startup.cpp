@@ -12,15 +12,16 @@
 #include "installjournal.h"
 #include "installmgr.h"
 #include "languageswitch.h"
+#include "messagebox.h"
 #include "modulepath.h"
 #include "productidentity.h"
 #include "qlmscriptengine.h"
+#include "restartnote.h"
 #include "rykbaselog.h"
 #include "scripterror.h"
 #include "scriptlanguage.h"
 #include "stringconv.h"
 #include "upgrade.h"
-#include "windowstation.h"
 
 HWND ListenWindowFromSwitches(const SwitchTable& switches) {
   return reinterpret_cast<HWND>(SwitchNumber(switches, L"InstallListenWnd"));
@@ -60,6 +61,17 @@ bool ChooseSilentRoad(bool silentSwitchHolds) {
          engine.GetGlobalBoolean("global_ss_install");
 }
 
+std::wstring ChooseInstallFolder(const StartupState& state) {
+  if (!state.conventional.folder) {
+    return QLMScriptEngine::Instance().GetGlobalString("global_install_path");
+  }
+  // A trailing backslash ("/DIR=C:\\Apps\\Product\\") goes, as from a typed folder; a root
+  // keeps its own and is refused by the folder checks.
+  std::wstring folder = *state.conventional.folder;
+  while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+  return folder;
+}
+
 namespace {
 
 BOOL CALLBACK NoteChunk(HMODULE, LPCWSTR, LPWSTR, LONG_PTR found) {
@@ -90,24 +102,30 @@ void StartGdiplusOnce() {
   Gdiplus::GdiplusStartup(&token, &input, nullptr);
 }
 
-}  // namespace
-
-unsigned RunInstaller(HINSTANCE instance) {
-  // Until the first hook step, a script error (in a chunk being loaded) means the installer
-  // could not start.
-  SetScriptEndExitCode(kInstallNotStarted);
-  SetDeletionAbortExitCode(kInstallAborted);
-  StartupState state;
-  state.instance = instance;
+// The log of the run: the daily file, and the file that /LOG names as well.
+void StartLog(const StartupState& state) {
   const std::wstring logBasePath = LogBasePath();
   DeleteFileW(logBasePath.c_str());
-  CRykBaseLog::Instance().InitLogger(WideToAnsi(logBasePath));
+  CRykBaseLog& log = CRykBaseLog::Instance();
+  log.InitLogger(WideToAnsi(logBasePath));
+  if (state.conventional.logFile) {
+    log.AlsoWriteTo(WideToAnsi(*state.conventional.logFile));
+  }
+  QLM_LOG("command line: {}", WideToUtf8(GetCommandLineW()));
+}
 
+// A completed run that left a file for the next restart says so.
+unsigned WithRestartNote(unsigned exitCode) {
+  return exitCode == kInstallCompleted && RestartRequired() ? kInstallCompletedRestartRequired
+                                                            : exitCode;
+}
+
+unsigned RunStartedInstaller(StartupState& state) {
   SwitchTable switches(GetCommandLineW());
   state.listenWindow = ListenWindowFromSwitches(switches);
   std::wstring ignored;
   state.debugMode = switches.GetValue(L"debug", ignored);
-  if (state.debugMode && CarriesChunks(instance)) {
+  if (state.debugMode && CarriesChunks(state.instance)) {
     DebugLine(L"debug ignored: the installer carries its own scripts");
     state.debugMode = false;
   }
@@ -144,15 +162,38 @@ unsigned RunInstaller(HINSTANCE instance) {
   StartGdiplusOnce();
   CInstallMgr::Instance().BeforeInit();
 
-  const bool silent = ChooseSilentRoad(silentSwitchPresent && silentValue == L"true");
+  const bool silentSwitchHolds =
+      (silentSwitchPresent && silentValue == L"true") || state.conventional.Silent();
+  const bool silent = ChooseSilentRoad(silentSwitchHolds);
   unsigned exitCode = kInstallDowngradeRefused;
-  if (CheckInstalledProduct(false, !silent && IsInteractiveWindowStation()) ==
+  if (CheckInstalledProduct(state.conventional.folder.has_value(), !silent) ==
       UpgradeVerdict::kGoOn) {
+    if (state.conventional.folder) {
+      engine.SetGlobalString("global_install_path", ChooseInstallFolder(state));
+    }
     exitCode = silent ? RunSilentRoad(state) : RunWindowRoad(state);
   }
   // A run that ends before its installation is complete (cancelled, refused, not started)
   // leaves the machine as it found it.
   InstallJournal::Instance().RollBack();
   if (state.instanceHandle) CloseHandle(state.instanceHandle);
+  return WithRestartNote(exitCode);
+}
+
+}  // namespace
+
+unsigned RunInstaller(HINSTANCE instance) {
+  // Until the first hook step, a script error (in a chunk being loaded) means the installer
+  // could not start.
+  SetScriptEndExitCode(kInstallNotStarted);
+  SetDeletionAbortExitCode(kInstallAborted);
+  StartupState state;
+  state.instance = instance;
+  state.conventional = ReadConventionalSwitches(GetCommandLineW());
+  SuppressMessageBoxes(state.conventional.suppressMessageBoxes);
+  if (state.conventional.noRestart) RefuseRestarts();
+  StartLog(state);
+  const unsigned exitCode = RunStartedInstaller(state);
+  QLM_LOG("exit code {}", exitCode);
   return exitCode;
 }

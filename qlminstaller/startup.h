@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "conventionalswitches.h"
 #include "switchtable.h"
 
 // Sent to the listening window of another process when the installation is over.
@@ -14,6 +15,8 @@ struct StartupState {
   HWND listenWindow = nullptr;
   bool debugMode = false;
   HANDLE instanceHandle = nullptr;
+  // /VERYSILENT, /SUPPRESSMSGBOXES, /DIR=, /LOG= ... (conventionalswitches.h).
+  ConventionalSwitches conventional;
 };
 
 // The InstallListenWnd switch read as an unsigned decimal number; null when absent.
@@ -25,6 +28,11 @@ std::wstring ExecutableFolder();
 bool LoadScripts(bool debugMode);
 // The mode decision, made after QLMSE_BeforeInit.
 bool ChooseSilentRoad(bool silentSwitchHolds);
+// The installation folder that the run starts from, decided after QLMSE_BeforeInit: the
+// folder that /DIR names, else global_install_path as the scripts left it or, for a product
+// that is installed already, its folder (upgrade.h). The silent road installs there and the
+// window proposes it; it is written to global_install_path.
+std::wstring ChooseInstallFolder(const StartupState& state);
 // The silent road; returns the exit code of the run (installexit.h).
 unsigned RunSilentRoad(const StartupState& state);
 // The window road; ends the run when the installer window is gone and returns its exit code.

@@ -6,6 +6,7 @@
 
 #include "debugoutput.h"
 #include "hosttexts.h"
+#include "messagebox.h"
 #include "productidentity.h"
 #include "qlmscriptengine.h"
 
@@ -28,8 +29,7 @@ UpgradeVerdict CheckInstalledProduct(bool folderNamed, bool showBox) {
                                        {L"version", installed.version}});
     DebugLine(L"%s\r\n", text.c_str());
     if (showBox) {
-      MessageBoxW(nullptr, text.c_str(), HostText("upgrade.downgrade.caption").c_str(),
-                  MB_OK | MB_ICONINFORMATION);
+      ShowMessageBox(nullptr, text, HostText("upgrade.downgrade.caption"), MB_OK | MB_ICONINFORMATION);
     }
     return UpgradeVerdict::kDowngradeRefused;
   }

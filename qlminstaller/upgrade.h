@@ -11,5 +11,6 @@ enum class UpgradeVerdict {
 
 // Sets global_installed_version and global_installed_path (empty when the product is not
 // installed) and, for an installed product, global_install_path to its folder unless
-// `folderNamed` (the command line chose the folder). Shows the refusal box when `showBox`.
+// `folderNamed` (the command line chose the folder). Shows the refusal box when `showBox`
+// (the window road) and boxes may be shown.
 UpgradeVerdict CheckInstalledProduct(bool folderNamed, bool showBox);

@@ -9,6 +9,7 @@
 #include "languageswitch.h"
 #include "modulepath.h"
 #include "qlmscriptengine.h"
+#include "restartnote.h"
 #include "scopeguard.h"
 #include "scripterror.h"
 #include "scriptlanguage.h"
@@ -81,7 +82,6 @@ void RemoveOriginal(const std::wstring& original) {
 
 unsigned RunCopy(const SwitchTable& switches, bool silent) {
   SetScriptEndExitCode(kUninstallScriptFailed);
-  SetScriptErrorBox(!silent);
   std::wstring productFolder;
   switches.GetValue(kSwitchFrom, productFolder);
   std::wstring moved;
@@ -108,10 +108,13 @@ unsigned RunCopy(const SwitchTable& switches, bool silent) {
   RunHooks(productFolder, silent);
   DebugLine(L"uninstalled from %s\r\n", productFolder.c_str());
   messages.Removed();
-  // The original waits for the result wherever it lies, so its exit code is the removal's.
-  result.Deliver(kUninstallRemoved);
+  // The original waits for the result wherever it lies, so its exit code is the removal's. A
+  // product file left for the next restart (one in use) is reported; the uninstaller's own
+  // files that go then are not.
+  const unsigned code = RestartRequired() ? kUninstallRemovedRestartRequired : kUninstallRemoved;
+  result.Deliver(code);
   const std::wstring program = ModulePath();
   RemoveOriginal(originalMoved ? moved
                                : productFolder + program.substr(program.find_last_of(L'\\')));
-  return kUninstallRemoved;
+  return code;
 }

@@ -133,6 +133,7 @@ bool StartCopy(Handover& handover, bool silent) {
   // The language chosen from a switch goes on as its clean tag, without quotation marks,
   // which the switch table would leave in the value before it.
   if (!LanguageSwitch(GetCommandLineW()).empty()) commandLine += L" /LANG=" + HostLanguage();
+  commandLine += ForwardedSwitches();
   // The original must not keep the product folder as its current folder.
   SetCurrentDirectoryW(handover.folder.c_str());
   STARTUPINFOW startup = {};
@@ -205,7 +206,6 @@ unsigned RunAgain(const std::wstring& program) {
 unsigned RunOriginal(bool silent) {
   // Nothing has changed while the original runs: a script error in a chunk is a refusal.
   SetScriptEndExitCode(kUninstallRefused);
-  SetScriptErrorBox(!silent);
   Handover handover;
   handover.program = ModulePath();
   const std::wstring productFolder = FolderOf(handover.program);
@@ -247,7 +247,7 @@ unsigned RunOriginal(bool silent) {
     return kUninstallRefused;
   }
   const unsigned code = WaitForResult(handover);
-  if (code != kUninstallRemoved) {
+  if (code != kUninstallRemoved && code != kUninstallRemovedRestartRequired) {
     handover.Undo();
     if (code != kUninstallRefused) messages.Failed(code);
   }

@@ -7,7 +7,10 @@
 
 #include <string>
 
+#include "conventionalswitches.h"
+#include "messagebox.h"
 #include "modulepath.h"
+#include "pathcompare.h"
 #include "rykbaselog.h"
 #include "safelibrary.h"
 #include "stringconv.h"
@@ -22,17 +25,40 @@ const wchar_t kSwitchMoved[] = L"UninstallMoved";
 
 namespace {
 
-// The installer's log: the same daily file in the temporary folder.
-void StartLog() { CRykBaseLog::Instance().InitLogger(WideToAnsi(LogBasePath())); }
+std::wstring g_forwardedSwitches;
+
+// The installer's log: the same daily file in the temporary folder, and the file that /LOG
+// names as well.
+void StartLog(const ConventionalSwitches& conventional) {
+  CRykBaseLog& log = CRykBaseLog::Instance();
+  log.InitLogger(WideToAnsi(LogBasePath()));
+  if (conventional.logFile) log.AlsoWriteTo(WideToAnsi(*conventional.logFile));
+  QLM_LOG("command line: {}", WideToUtf8(GetCommandLineW()));
+}
 
 }  // namespace
 
+const std::wstring& ForwardedSwitches() { return g_forwardedSwitches; }
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   RestrictLibrarySearch();
-  StartLog();
+  ConventionalSwitches conventional = ReadConventionalSwitches(GetCommandLineW());
+  // The copy runs in another folder: it gets the log file's full path.
+  if (conventional.logFile && !NormalisedPath(*conventional.logFile).empty()) {
+    conventional.logFile = NormalisedPath(*conventional.logFile);
+  }
+  StartLog(conventional);
   SwitchTable switches(GetCommandLineW());
   std::wstring value;
-  const bool silent = switches.GetValue(kSwitchSilent, value) && value == L"true";
+  const bool silent =
+      (switches.GetValue(kSwitchSilent, value) && value == L"true") || conventional.Silent();
+  // A silent run asks nothing: no box at all.
+  SuppressMessageBoxes(silent || conventional.suppressMessageBoxes);
+  if (conventional.suppressMessageBoxes) g_forwardedSwitches += L" /SUPPRESSMSGBOXES";
+  // No quotation mark may stand right before a "/": the product's switches split there.
+  if (conventional.logFile) g_forwardedSwitches += L" /LOG=\"" + *conventional.logFile + L"\"";
   const bool copy = switches.GetValue(kSwitchFrom, value);
-  return static_cast<int>(copy ? RunCopy(switches, silent) : RunOriginal(silent));
+  const unsigned exitCode = copy ? RunCopy(switches, silent) : RunOriginal(silent);
+  QLM_LOG("exit code {}", exitCode);
+  return static_cast<int>(exitCode);
 }

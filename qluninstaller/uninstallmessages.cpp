@@ -2,6 +2,7 @@
 
 #include "debugoutput.h"
 #include "hosttexts.h"
+#include "messagebox.h"
 
 UninstallMessages::UninstallMessages(bool silent, const std::wstring& productName)
     : silent_(silent),
@@ -9,12 +10,10 @@ UninstallMessages::UninstallMessages(bool silent, const std::wstring& productNam
       caption_(productName.empty() ? HostText("uninstall.caption.unnamed")
                                    : HostText("uninstall.caption", {{L"product", productName}})) {}
 
+// A silent run shows no box (messagebox.h): the text goes to the debugger output and the
+// answer is the box's default.
 int UninstallMessages::Show(const std::wstring& text, UINT flags) const {
-  if (silent_) {
-    DebugLine(L"%s\r\n", text.c_str());
-    return IDYES;
-  }
-  return MessageBoxW(nullptr, text.c_str(), caption_.c_str(), flags | MB_SETFOREGROUND);
+  return ShowMessageBox(nullptr, text, caption_, flags | MB_SETFOREGROUND);
 }
 
 bool UninstallMessages::ConfirmRemoval() const {

@@ -1,5 +1,6 @@
 // What the uninstaller tells the user: message boxes, or debug-output lines with the same text
-// when it runs silently.
+// when it runs silently or without boxes (/SUPPRESSMSGBOXES; the questions then take their
+// default answers).
 #pragma once
 #include <windows.h>
 

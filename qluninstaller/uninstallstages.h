@@ -8,13 +8,19 @@
 
 #include "switchtable.h"
 
-// "/UninstallSilent true" (exactly "true"): no confirmation, no message boxes.
+// "/UninstallSilent true" (exactly "true"), or /VERYSILENT or /SILENT: no confirmation, no
+// message boxes.
 extern const wchar_t kSwitchSilent[];
 // Switches that only the original writes for its copy.
 extern const wchar_t kSwitchFrom[];      // the product folder
 extern const wchar_t kSwitchOriginal[];  // inherited handle of the original process
 extern const wchar_t kSwitchResult[];    // inherited write end of the result pipe
 extern const wchar_t kSwitchMoved[];     // where the original program lies now, when moved
+
+// The conventional switches that the copy takes over from the original (/SUPPRESSMSGBOXES,
+// /LOG=), as command-line text that begins with a blank; the silent switches travel as
+// kSwitchSilent.
+const std::wstring& ForwardedSwitches();
 
 // Both return the exit code of the run (uninstallexit.h).
 unsigned RunOriginal(bool silent);

@@ -189,7 +189,13 @@ end
 -- break cannot be recorded: the step that would write it fails.
 
 local Record = {}
-Record.__index = Record
+-- A name that is no method of a record is an error that names it, where a plain table would
+-- give nil and the call fail with "attempt to call method".
+Record.__index = function(_, name)
+  local method = Record[name]
+  if method == nil then error("qlmsetup: a record has no method '" .. tostring(name) .. "'", 2) end
+  return method
+end
 --- The methods of every record, for scripts that add recipes of their own.
 setup.Record = Record
 

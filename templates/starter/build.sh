@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Builds the installer of this product on Linux:
-#   ./build.sh [output.exe]              (default: out/MyProductSetup.exe)
+#   ./build.sh [output.exe [qlmpack options...]]   (default: out/MyProductSetup.exe)
+# Options after the output go to qlmpack as they are, for example the package manager's
+# manifest (docs/deploying.md):
+#   ./build.sh out/MyProductSetup.exe --winget out/winget --winget-id MyCompany.MyProduct \
+#              --installer-url https://example.com/downloads/MyProductSetup.exe
 # Environment:
 #   QLM        the QLMInstaller checkout with its build (default: two folders up, as in the
 #              repository; set it when this project lives elsewhere)
@@ -13,6 +17,7 @@ HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 QLM="${QLM:-$(cd "$HERE/../.." && pwd)}"
 QLM_BUILD="${QLM_BUILD:-$QLM/build}"
 OUT="${1:-$HERE/out/MyProductSetup.exe}"
+shift $(( $# > 0 ? 1 : 0 ))
 mkdir -p "$(dirname "$OUT")" "$HERE/out"
 OUT="$(cd "$(dirname "$OUT")" && pwd)/$(basename "$OUT")"
 
@@ -35,5 +40,5 @@ args=(--stub "$QLM_BUILD/bin/QLMInstaller.exe"
       --strict)
 [ -f "$HERE/product.ico" ] && args+=(--icon "$HERE/product.ico")
 [ -n "${QLM_SIGN:-}" ] && args+=(--sign "$QLM_SIGN")
-"$QLMPACK" "${args[@]}" -o "$OUT"
+"$QLMPACK" "${args[@]}" "$@" -o "$OUT"
 echo "built $OUT"

@@ -9,6 +9,7 @@
 
 #include "docsfiles.h"
 #include "qlmscriptengine.h"
+#include "scriptnames.h"
 
 namespace {
 
@@ -131,6 +132,15 @@ TEST(DocsReference, AnnotationFileDeclaresExactlyTheRegisteredInterface) {
   for (const std::string& name : Captures(annotations, "^function (\\w+)\\(")) declared.insert(name);
   EXPECT_TRUE(Without(engine.globals, declared).empty())
       << "globals that qlminstaller.lua does not declare: " << Join(Without(engine.globals, declared));
+}
+
+// qlmpack's method check (tools/qlmpack/scriptnames.cpp) knows every method of the value types,
+// so that a correct call never warns.
+TEST(DocsReference, QlmpackKnowsEveryMethodOfTheValueTypes) {
+  for (const std::string& member : EngineInterface().members) {
+    const size_t colon = member.find(':');
+    if (colon != std::string::npos) EXPECT_TRUE(IsValueMethod(member.substr(colon + 1))) << member;
+  }
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // silent and the window road, through an installer packed by qlmpack and through
 // QLMInstaller.exe itself (its debug mode, with the same scripts and skin as files), and the
 // answers taken where no user can answer a box. Each run records the hooks that ran, so a case
-// also shows that nothing after the failing step ran.
+// also shows that nothing after the failing step ran. The switches that deployment tools type
+// (/VERYSILENT, /DIR=, /LOG=, /SUPPRESSMSGBOXES) and the restart code have rows of their own.
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
@@ -23,6 +24,7 @@ namespace {
 constexpr wchar_t kErrorCaption[] = L":-( 杯具，脚本执行时发生错误";
 constexpr wchar_t kCloseCaption[] = L"提醒";
 constexpr wchar_t kDeleteCaption[] = L"提示";
+constexpr wchar_t kQuestionCaption[] = L"QLM Exit Test";
 constexpr UINT kMsgInstallationOver = 3014;
 constexpr DWORD kRunTimeoutMs = 120000;
 
@@ -126,6 +128,8 @@ struct Scenario {
   bool installScript = true;
   bool otherInstaller = false;
   Drive drive = Drive::kNothing;
+  // More switches; "{root}" stands for the scenario's folder.
+  std::wstring switches;
 };
 
 struct Outcome {
@@ -133,9 +137,13 @@ struct Outcome {
   DWORD exitCode = 0;
   std::vector<std::string> record;
   std::vector<std::string> debugLines;
-  int errorBoxes = 0;   // script-error boxes, answered with OK
-  int deleteBoxes = 0;  // deletion prompts, answered with Abort
+  int errorBoxes = 0;     // script-error boxes, answered with OK
+  int deleteBoxes = 0;    // deletion prompts, answered with Abort
+  int closeBoxes = 0;     // close questions, answered with OK
+  int questionBoxes = 0;  // the script's own question, answered with Yes
   int notified = 0;
+  std::string log;    // the file that /LOG named
+  std::wstring root;  // the scenario's folder
   bool HasLineWith(const std::string& text) const {
     return std::any_of(debugLines.begin(), debugLines.end(), [&](const std::string& line) {
       return line.find(text) != std::string::npos;
@@ -204,6 +212,11 @@ Outcome RunScenario(const Scenario& setup) {
   }
   Listener listener;
   command += L" /InstallListenWnd " + listener.Number();
+  const std::wstring log = root / L"run.log";
+  command += L" /LOG=\"" + log + L"\"";
+  std::wstring switches = setup.switches;
+  ReplaceAll(switches, L"{root}", root.Path());
+  if (!switches.empty()) command += L" " + switches;
 
   Outcome outcome;
   DebugCapture capture(DebugCapture::Scope::kWithChildProcesses);
@@ -211,6 +224,7 @@ Outcome RunScenario(const Scenario& setup) {
   MessageBoxAnswerer errorBoxes(kErrorCaption, IDOK);
   MessageBoxAnswerer deleteBoxes(kDeleteCaption, IDABORT);
   MessageBoxAnswerer closeQuestions(kCloseCaption, IDOK);
+  MessageBoxAnswerer questions(kQuestionCaption, IDYES);
   {
     ChildProcess installer(command);
     std::atomic<bool> stop{false};
@@ -223,7 +237,11 @@ Outcome RunScenario(const Scenario& setup) {
   }
   outcome.errorBoxes = errorBoxes.Answered();
   outcome.deleteBoxes = deleteBoxes.Answered();
+  outcome.closeBoxes = closeQuestions.Answered();
+  outcome.questionBoxes = questions.Answered();
   outcome.notified = listener.Count();
+  outcome.log = ReadFileBytes(log);
+  outcome.root = root.Path();
   outcome.record = SplitLines(ReadFileBytes(record));
   return outcome;
 }
@@ -293,18 +311,20 @@ struct ExitParam {
 
 class ExitCodes : public testing::TestWithParam<ExitParam> {};
 
+// Runs a row and makes the checks of every row: the run ended, with the row's code, after the
+// row's hooks.
+Outcome RunRow(const Scenario& setup, DWORD code, const Record& record) {
+  Outcome outcome = RunScenario(setup);
+  EXPECT_TRUE(outcome.finished);
+  EXPECT_EQ(outcome.exitCode, code);
+  EXPECT_EQ(outcome.record, record);
+  return outcome;
+}
+
 TEST_P(ExitCodes, EndTheRunWithTheCodeOfTheTable) {
   const ExitCase& c = GetParam().row;
-  Scenario setup;
-  setup.kind = GetParam().kind;
-  setup.silent = c.silent;
-  setup.fail = c.fail;
-  setup.drive = c.drive;
-  setup.otherInstaller = c.otherInstaller;
-  const Outcome outcome = RunScenario(setup);
-  ASSERT_TRUE(outcome.finished);
-  EXPECT_EQ(outcome.exitCode, c.code);
-  EXPECT_EQ(outcome.record, c.record);
+  const Scenario setup{GetParam().kind, c.silent, c.fail, true, c.otherInstaller, c.drive};
+  const Outcome outcome = RunRow(setup, c.code, c.record);
   EXPECT_EQ(outcome.notified, c.notified ? 1 : 0);
   EXPECT_EQ(outcome.errorBoxes, c.box == kErrorCaption ? 1 : 0);
   EXPECT_EQ(outcome.deleteBoxes, c.box == kDeleteCaption ? 1 : 0);
@@ -366,5 +386,79 @@ TEST(ExitCodes, WithoutAnInteractiveStationNoBoxWaits) {
     EXPECT_TRUE(outcome.HasLineWith(c.debugText)) << testing::PrintToString(outcome.debugLines);
   }
 }
+
+// The switches that deployment tools type, and the restart code. The configuration leaves the
+// road to the command line here, so a silent run comes from the switch alone. No row meets a
+// box: under /SUPPRESSMSGBOXES each box that the run reaches takes its default answer unseen,
+// its text in the debugger output and the log. (The rows that click the completion view's
+// close button suppress boxes too: a click that arrives while the window tells the listener
+// that the installation is over meets the close question.)
+struct DeploymentCase {
+  const char* name;
+  const wchar_t* switches;  // "{root}" stands for the scenario's folder
+  const char* fail;         // QLM_EXIT_FAIL
+  Drive drive;
+  bool otherInstaller;
+  DWORD code;
+  Record record;
+  const char* logText;    // part of the /LOG file ("{root}" as above), or null
+  const char* debugText;  // part of a debug line, or null
+};
+
+const char kNoBox[] = "no box shown, answered ";
+
+const DeploymentCase kDeploymentCases[] = {
+    {"ThePackageManagersSilentSwitches", L"/VERYSILENT /SUPPRESSMSGBOXES /NORESTART", "", kNone,
+     false, 0, kAllHooks, "exit code 0", nullptr},
+    {"SilentInAnyCase", L"/silent", "", kNone, false, 0, kAllHooks, "exit code 0", nullptr},
+    {"DirIsTheFolderOfTheSilentRoad", L"/VERYSILENT \"/DIR={root}\\Chosen Folder\\\"", "", kNone,
+     false, 0, kAllHooks, "InstallPath={root}\\Chosen Folder\r", nullptr},
+    {"TheWindowProposesTheDir", L"/SUPPRESSMSGBOXES /DIR={root}\\Proposed", "",
+     Drive::kInstallThenCloseAtTheEnd, false, 0, Until("BeforeComplete done"),
+     "InstallPath={root}\\Proposed\r", nullptr},
+    {"ADriveRootAsDirIsRefused", L"/VERYSILENT /SUPPRESSMSGBOXES /DIR=C:\\", "", kNone, false, 1639,
+     Until("BeforeInit done"), kNoBox, "the folder C:\\ cannot take the installation"},
+    {"ScriptErrorWithoutABox", L"/VERYSILENT /SUPPRESSMSGBOXES", "OnInstall", kNone, false, 4,
+     Until("OnInstall"), kMistyped, kMistyped},
+    {"DeletionPromptAnswersAbort", L"/VERYSILENT /SUPPRESSMSGBOXES", "Delete", kNone, false, 5,
+     Until("OnInstall"), "no box shown, answered 3", "locked.txt"},
+    {"MsgBoxAnswersItsDefault", L"/VERYSILENT /SUPPRESSMSGBOXES", "MsgBox", kNone, false, 0,
+     kAllHooks, "MsgBox answered 7", nullptr},
+    {"CloseQuestionAnswersOk", L"/SUPPRESSMSGBOXES", "", Drive::kCloseOnWelcome, false, 2,
+     Until("BeforeInit done"), "no box shown, answered 1", nullptr},
+    {"AnotherInstallerRuns", L"/VERYSILENT /SUPPRESSMSGBOXES", "", kNone, true, 7, Record(),
+     nullptr, "CreateAppInstance return true"},
+    {"FileLeftForTheRestartOnTheSilentRoad", L"/VERYSILENT", "Restart", kNone, false, 3010,
+     kAllHooks, "scheduled: true", nullptr},
+    {"FileLeftForTheRestartOnTheWindowRoad", L"/SUPPRESSMSGBOXES", "Restart",
+     Drive::kInstallThenCloseAtTheEnd, false, 3010, Until("BeforeComplete done"), "exit code 3010",
+     nullptr},
+};
+
+class DeploymentRuns : public testing::TestWithParam<DeploymentCase> {};
+
+TEST_P(DeploymentRuns, EndWithTheirCodeAndShowNoBox) {
+  const DeploymentCase& c = GetParam();
+  const Scenario setup{Kind::kPacked, false, c.fail, true, c.otherInstaller, c.drive, c.switches};
+  const Outcome outcome = RunRow(setup, c.code, c.record);
+  EXPECT_EQ(outcome.errorBoxes + outcome.deleteBoxes + outcome.closeBoxes + outcome.questionBoxes,
+            0);
+  if (c.logText) {
+    std::string text = c.logText;
+    const std::string root = WideToUtf8(outcome.root);
+    for (size_t at = text.find("{root}"); at != std::string::npos; at = text.find("{root}")) {
+      text.replace(at, 6, root);
+    }
+    EXPECT_NE(outcome.log.find(text), std::string::npos) << text << "\n" << outcome.log;
+  }
+  if (c.debugText) {
+    EXPECT_TRUE(outcome.HasLineWith(c.debugText)) << testing::PrintToString(outcome.debugLines);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, DeploymentRuns, testing::ValuesIn(kDeploymentCases),
+                         [](const testing::TestParamInfo<DeploymentCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -13,6 +13,7 @@ samples=("$skin/Layout/Layout.xml" "$skin/font.xml" "$ROOT/tools/skinview/sample
 
 printf '"C:\\Setup.exe" /InstallListenWnd 66212 /debug /InstallSlience true' | utf16 > "$out/switchtable/1"
 printf 'Setup.exe /InstallSlience "true" //x /' | utf16 > "$out/switchtable/2"
+printf 'Setup.exe /VERYSILENT "/DIR=C:\\Program Files\\A" /log="x y.log" /DIR=' | utf16 > "$out/switchtable/3"
 
 n=0
 for file in "${samples[@]}"; do

@@ -70,6 +70,12 @@ done <<'CASES'
 1|not a Windows program (PE): config.lua|--stub config.lua --config config.lua --install install.lua -o Out.exe
 1|payload is not a 7z archive: config.lua|"${base[@]}" --payload config.lua -o Out.exe
 1|not a folder: missing|"${base[@]}" --payload-dir missing -o Out.exe
+2|--winget needs --winget-id|"${base[@]}" --winget wg --installer-url https://e.com/s.exe -o Out.exe
+2|--winget needs --installer-url|"${base[@]}" --winget wg --winget-id Acme.Notes -o Out.exe
+2|--installer-url belongs to --winget|"${base[@]}" --installer-url https://e.com/s.exe -o Out.exe
+2|--winget-id Acme is no package identifier|"${base[@]}" --winget wg --winget-id Acme --installer-url https://e.com/s.exe -o Out.exe
+2|--installer-url ftp://e.com/s.exe is no http:// or https:// address|"${base[@]}" --winget wg --winget-id Acme.Notes --installer-url ftp://e.com/s.exe -o Out.exe
+2|--license "MI" must have 3 to 512 characters|"${base[@]}" --winget wg --winget-id Acme.Notes --installer-url https://e.com/s.exe --license MI -o Out.exe
 CASES
 run 0 "${base[@]}" -o Out.exe
 [ ! -s err.txt ] && [ "$(head -c 2 Out.exe)" = MZ ] || fail "no clean build: $(cat err.txt)"
@@ -153,3 +159,74 @@ README.TXT|ReadMe.txt
 Ä.txt|ä.txt
 ΣΟΦΙΑ.txt|σοφια.txt
 PAIRS
+
+echo "== payload, resource and method names that the installer would not find"
+cat >names.lua <<'LUA'
+local setup = require "qlmsetup"
+function QLMSE_OnInstall()
+  local record = setup.OpenRecord(InstallPath)
+  record:Extract("AcmeNotes.7z")
+  record:Extract("app.7z")
+  record:ExtractResource("LUA", "UNINSTALL.LUAC", InstallPath .. "\\u.luac")
+  record:ExtractResource("lua", "Global_var.luac", InstallPath .. "\\g.luac")
+  Lua_UnCompress7z("Other.7z", InstallPath)
+  Lua_UnCompress7z("C:\\Downloads\\Other.7z", InstallPath, true)
+  Lua_ExtractResource("EXE", "UNINSTALL.EXE", InstallPath .. "\\Uninstall.exe")
+  record:RegisterProdcut({ id = "Acme" })
+  local object = { text = ("x"):upper() }
+  function object:Greet() return self.text end
+  Lua_Logout(object:Greet() .. record:InstalledSize())
+  Lua_ExtractResource(global_ss_install and "LUA" or "EXE", "NONE", InstallPath .. "\\x")
+end
+LUA
+run 0 "${stub[@]}" --config config.lua --install names.lua --payload ready.7z -o Out.exe
+cat >expected.txt <<'TEXT'
+qlmpack: warning: names.lua:4: the installer carries no payload 'AcmeNotes.7z' (its payload is "App.7z")
+qlmpack: warning: names.lua:6: the installer carries no resource LUA/UNINSTALL.LUAC (LUA: GLOBAL_VAR.LUAC, INSTSCRIPT.LUAC)
+qlmpack: warning: names.lua:8: the installer carries no payload 'Other.7z' (its payload is "App.7z")
+qlmpack: warning: names.lua:10: the installer carries no resource EXE/UNINSTALL.EXE (nor any of that type)
+qlmpack: warning: names.lua:11: unknown method 'RegisterProdcut' (no record of qlmsetup, script type or table of the scripts has it)
+TEXT
+diff expected.txt err.txt || fail "name warnings differ"
+# The uninstaller carries the EXE resource; the uninstall script runs among other resources
+# than the installer's, so only its method names are checked.
+printf 'function QLMSE_OnInstall()\n  Lua_ExtractResource("LUA", "NONE", "x")\n  Lua_Logout(("x"):uper())\nend\n' >uninstall.lua
+run 1 "${stub[@]}" --config config.lua --install names.lua --uninstall uninstall.lua --payload ready.7z \
+  --uninstaller "$BUILD/bin/QLMUninstaller.exe" --strict -o Out.exe
+grep -q "names.lua:10" err.txt && fail "the uninstaller's resource was not found: $(cat err.txt)"
+grep -q "uninstall.lua:2" err.txt && fail "the uninstall script's resources were checked: $(cat err.txt)"
+grep -qF "uninstall.lua:3: unknown method 'uper'" err.txt || fail "no method warning: $(cat err.txt)"
+grep -qx 'qlmpack: error: warnings fail the build (--strict); nothing was written' err.txt ||
+  fail "no --strict error: $(cat err.txt)"
+
+echo "== the package manager's manifest takes the configuration's values, defines applied"
+winget=(--winget wg --winget-id Acme.Notes --installer-url https://example.com/AcmeSetup.exe)
+cat >product.lua <<'LUA'
+global_product_id = "AcmeNotes"
+global_product_name = "Acme Notes"
+global_product_version = VERSION
+global_publisher = "Acme " .. string.upper("corp")
+global_install_path = Lua_ExpandEnv("%ProgramFiles%") .. "\\Acme Notes"
+LUA
+run 0 "${stub[@]}" --config product.lua --install install.lua -D VERSION=2.10.1 "${winget[@]}" -o Acme.exe
+[ "$(ls wg)" = "$(printf 'Acme.Notes.installer.yaml\nAcme.Notes.locale.en-US.yaml\nAcme.Notes.yaml')" ] ||
+  fail "manifest files: $(ls wg)"
+for line in 'PackageVersion: "2.10.1"' 'ProductCode: "AcmeNotes"' '    DisplayName: "Acme Notes"' \
+  '    Publisher: "Acme CORP"' "    InstallerSha256: \"$(sha256sum Acme.exe | cut -c1-64 | tr a-f A-F)\""; do
+  grep -qxF -- "  - ${line#    }" wg/Acme.Notes.installer.yaml || grep -qxF -- "$line" wg/Acme.Notes.installer.yaml ||
+    fail "not in the installer manifest: $line"
+done
+grep -qx 'ShortDescription: "Acme Notes 2.10.1"' wg/Acme.Notes.locale.en-US.yaml ||
+  fail "no default description: $(cat wg/Acme.Notes.locale.en-US.yaml)"
+while IFS='|' read -r text config; do
+  printf '%s\n' "$config" >broken.lua
+  run 1 "${stub[@]}" --config broken.lua --install install.lua "${winget[@]}" -o Out.exe
+  error_line "$text"
+done <<'CASES'
+broken.lua: global_publisher is not set|global_product_id = "A" global_product_name = "AB" global_product_version = "1"
+global_product_version is known only when the installer runs|global_product_id = "A" global_product_name = "AB" global_publisher = "AB" global_product_version = "1." .. Lua_GetOSVersion()
+global_product_name is a boolean, not text|global_product_id = "A" global_product_name = true global_publisher = "AB" global_product_version = "1"
+global_product_version "1/2" cannot be a package version|global_product_id = "A" global_product_name = "AB" global_publisher = "AB" global_product_version = "1/2"
+the configuration does not run at build time: runs too long at build time|while true do end
+the configuration does not run at build time: broken.lua:1: not here|error("not here")
+CASES

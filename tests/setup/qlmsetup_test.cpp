@@ -186,6 +186,9 @@ TEST_F(SetupLibrary, FailuresNameWhatFailed) {
       {"setup.OpenRecord('C:\\\\')", "refusing a drive root"},
       {"setup.RemoveRecorded(" + Quote(elsewhere_.Path()) + ")",
        "there is no install record " + WideToUtf8(elsewhere_ / L"Uninstall.rec")},
+      // Named where the script calls it, not as "attempt to call a nil value".
+      {"local r = setup.OpenRecord(" + folder + ")\nr:RegisterProdcut({})",
+       ":2: qlmsetup: a record has no method 'RegisterProdcut'"},
   };
   for (const auto& c : cases) {
     RunChunk(Protected(c.body));

@@ -454,4 +454,71 @@ TEST_F(DemoRoundTrip, ScriptErrorEndsWithItsCodeAndPutsTheUninstallerBack) {
   Reseal();
 }
 
+// The switches that deployment tools type for an uninstaller: no box on any of them, the
+// log file they name written by both of the uninstaller's processes, and 3010 when a file of
+// the product is in use (held by this process, without delete sharing) and so waits for the
+// next restart.
+struct UninstallSwitchCase {
+  const char* name;
+  const wchar_t* switches;
+  bool holdFile;
+  DWORD code;
+};
+
+class DemoUninstallSwitches : public DemoRoundTrip,
+                              public ::testing::WithParamInterface<UninstallSwitchCase> {};
+
+TEST_P(DemoUninstallSwitches, RemoveWithoutABoxAndSayWhatIsLeft) {
+  const UninstallSwitchCase& c = GetParam();
+  const std::wstring held = Folder() + L"\\ReadMe.txt";
+  UniqueHandle hold(c.holdFile ? CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                             OPEN_EXISTING, 0, nullptr)
+                               : nullptr);
+  ASSERT_EQ(static_cast<bool>(hold), c.holdFile);
+  const std::wstring log = temp_ / L"uninstall.log";
+  const UninstallRun run =
+      RunUninstaller(L"\"" + Uninstaller() + L"\" " + c.switches + L" /LOG=\"" + log + L"\"",
+                     kCaption, [](const std::wstring&) { return IDOK; });
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, c.code);
+  EXPECT_EQ(run.copyExitCode, c.code);
+  EXPECT_TRUE(run.boxTexts.empty());
+  const std::string written = ReadFileBytes(log);
+  EXPECT_NE(written.find("/UninstallFrom"), std::string::npos) << "the copy's lines: " << written;
+  EXPECT_NE(written.find("exit code " + std::to_string(c.code)), std::string::npos) << written;
+  if (c.holdFile) {
+    EXPECT_FALSE(MachineKeyExists(kUninstallKey));
+    EXPECT_FALSE(FileExists(Folder() + L"\\DemoApp.exe"));
+    EXPECT_TRUE(FileExists(held)) << "a file in use stays until the restart";
+  } else {
+    ExpectRemoved(run);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, DemoUninstallSwitches,
+    ::testing::Values(UninstallSwitchCase{"VerySilent", L"/VERYSILENT", false, 0},
+                      UninstallSwitchCase{"BoxesTakeTheirDefaults", L"/SUPPRESSMSGBOXES", false, 0},
+                      UninstallSwitchCase{"AFileInUseAsksForARestart",
+                                          L"/VERYSILENT /SUPPRESSMSGBOXES", true, 3010}),
+    [](const ::testing::TestParamInfo<UninstallSwitchCase>& info) { return info.param.name; });
+
+// A file of the product in use while the product is installed again (held with delete
+// sharing, as a running program's image allows a rename): the installation completes and says
+// that the machine must restart.
+TEST_F(DemoRoundTrip, InstallingOverAFileInUseAsksForARestart) {
+  const std::wstring held = Folder() + L"\\ReadMe.txt";
+  const std::string content = ReadFileBytes(held);
+  ASSERT_FALSE(content.empty());
+  UniqueHandle hold(CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(hold);
+  const ProcessResult install = RunProcess(
+      L"\"" + BinFolder() + L"DemoSetup.exe\" /VERYSILENT /SUPPRESSMSGBOXES /NORESTART", 120000);
+  ASSERT_TRUE(install.finished);
+  EXPECT_EQ(install.exitCode, 3010u);
+  EXPECT_EQ(ReadFileBytes(held), content) << "the product's file is in place";
+  EXPECT_TRUE(MachineKeyExists(kUninstallKey));
+}
+
 }  // namespace

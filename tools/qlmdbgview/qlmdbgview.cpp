@@ -1,7 +1,7 @@
 // qlmdbgview <program> [arguments...]
 // Runs a program and prints the debug-output lines (OutputDebugString) that it and the
-// programs it starts write, one per line prefixed with "debug: ", until it ends. Exits with
-// the program's exit code. Useful to see what an installer did in a silent run.
+// programs it starts write, in UTF-8, one per line prefixed with "debug: ", until it ends.
+// Exits with the program's exit code. Useful to see what an installer did in a silent run.
 #include <windows.h>
 
 #include <cstdio>
@@ -23,8 +23,22 @@ std::wstring QuoteArgument(const std::wstring& argument) {
   return quoted + L"\"";
 }
 
+// The buffer holds the line in the system's ANSI code page (OutputDebugStringW converts it);
+// it is printed as UTF-8, whatever that code page is.
+std::string ToUtf8(const char* text) {
+  const int units = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+  if (units <= 1) return std::string();
+  std::wstring wide(static_cast<size_t>(units), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], units);
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, &utf8[0], bytes, nullptr, nullptr);
+  utf8.resize(static_cast<size_t>(bytes) - 1);
+  return utf8;
+}
+
 void PrintLine(const char* text) {
-  std::string line = text;
+  std::string line = ToUtf8(text);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
   printf("debug: %s\n", line.c_str());
   fflush(stdout);
@@ -34,6 +48,8 @@ void PrintLine(const char* text) {
 
 int wmain(int argc, wchar_t** argv) {
   RestrictLibrarySearch();
+  // A console shows the UTF-8 lines as such; a pipe or file receives the bytes.
+  SetConsoleOutputCP(CP_UTF8);
   if (argc < 2) {
     fprintf(stderr, "usage: qlmdbgview <program> [arguments...]\n");
     return 2;

@@ -27,28 +27,37 @@ int Load(lua_State* L, const std::string& text, const std::string& chunkName) {
 
 }  // namespace
 
-bool CompileScript(const std::string& path, const std::vector<Define>& defines,
-                   CompiledScript& script, std::string& error) {
+bool LoadScript(lua_State* L, const std::string& path, const std::vector<Define>& defines,
+                std::string& error) {
   std::string file;
   if (!ReadWholeFile(path, file, error)) return false;
+  const std::string text = DefinePrologue(L, defines) + SourceText(file);
+  if (Load(L, text, "@" + BaseName(path)) == LUA_OK) return true;
+  // Loaded again under an empty chunk name, the message begins with ":<line>:".
+  lua_pop(L, 1);
+  Load(L, text, "=");
+  const char* message = lua_tostring(L, -1);
+  const std::string detail = message ? message : "cannot be compiled";
+  error = path + (detail[0] == ':' ? detail : ": " + detail);
+  lua_pop(L, 1);
+  return false;
+}
+
+bool CompileScript(const std::string& path, const std::vector<Define>& defines,
+                   CompiledScript& script, std::string& error) {
   LuaState L(luaL_newstate(), &lua_close);
   if (!L) {
     error = "out of memory";
     return false;
   }
-  const std::string text = DefinePrologue(L.get(), defines) + SourceText(file);
-  if (Load(L.get(), text, "@" + BaseName(path)) != LUA_OK) {
-    // Loaded again under an empty chunk name, the message begins with ":<line>:".
-    lua_settop(L.get(), 0);
-    Load(L.get(), text, "=");
-    const char* message = lua_tostring(L.get(), -1);
-    const std::string detail = message ? message : "cannot be compiled";
-    error = path + (detail[0] == ':' ? detail : ": " + detail);
-    return false;
-  }
+  if (!LoadScript(L.get(), path, defines, error)) return false;
   const Proto* main = LoadedProto(L.get());
   script.uses.clear();
   CollectGlobalUses(main, script.uses);
+  script.calls.clear();
+  CollectCalls(main, script.calls);
+  script.fields.clear();
+  CollectFieldNames(main, script.fields);
   if (!WriteChunk32(main, script.chunk)) {
     error = path + ": too large for a 32-bit chunk";
     return false;

@@ -77,6 +77,8 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes, std::stri
 // Puts `from` in the place of `to`, replacing a file that is there.
 bool MoveFileOver(const std::string& from, const std::string& to, std::string& error);
 void RemoveFile(const std::string& path);
+// Creates the folder unless it exists (its parent must).
+bool MakeFolder(const std::string& path, std::string& error);
 
 // Removes a temporary file on every way out unless it is kept.
 class TemporaryFile {

@@ -164,6 +164,14 @@ bool MoveFileOver(const std::string& from, const std::string& to, std::string& e
 
 void RemoveFile(const std::string& path) { unlink(path.c_str()); }
 
+bool MakeFolder(const std::string& path, std::string& error) {
+  if (mkdir(path.c_str(), 0777) == 0) return true;
+  const std::string message = SystemError("cannot create the folder", path);
+  if (KindOfPath(path) == PathKind::kFolder) return true;
+  error = message;
+  return false;
+}
+
 std::string BaseName(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);

@@ -165,6 +165,14 @@ bool MoveFileOver(const std::string& from, const std::string& to, std::string& e
 
 void RemoveFile(const std::string& path) { DeleteFileW(Wide(path).c_str()); }
 
+bool MakeFolder(const std::string& path, std::string& error) {
+  if (CreateDirectoryW(Wide(path).c_str(), nullptr) || KindOfPath(path) == PathKind::kFolder) {
+    return true;
+  }
+  error = "cannot create the folder " + path;
+  return false;
+}
+
 std::string BaseName(const std::string& path) {
   const size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? path : path.substr(slash + 1);

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "manifest.h"
+#include "wingetmanifest.h"
 
 const char kHelpText[] =
     "usage: qlmpack --stub <exe> --config <lua> --install <lua> [options] -o <exe>\n"
@@ -23,6 +24,11 @@ const char kHelpText[] =
     "  --strict                    warnings fail the build\n"
     "  --json                      prints a summary as JSON on standard output\n"
     "  -o <exe>                    the installer to write\n"
+    "  --winget <folder>           writes the package manager's manifest of the installer there\n"
+    "  --winget-id <id>            its package identifier, Publisher.Package (with --winget)\n"
+    "  --installer-url <url>       where the package manager downloads the installer (with --winget)\n"
+    "  --license <text>            the package's licence (with --winget; default Proprietary)\n"
+    "  --short-description <text>  one line about the package (with --winget; default name and version)\n"
     "  --help                      prints this text\n"
     "  --version                   prints qlmpack's version\n"
     "Exit codes: 0 built, 1 input or build error, 2 usage error.\n";
@@ -50,6 +56,11 @@ const std::map<std::string, OptionRule>& Rules() {
       {"--execution-level", {Kind::kValue, &Options::executionLevel}},
       {"--sign", {Kind::kValue, &Options::sign}},
       {"-o", {Kind::kValue, &Options::output}},
+      {"--winget", {Kind::kValue, &Options::winget}},
+      {"--winget-id", {Kind::kValue, &Options::wingetId}},
+      {"--installer-url", {Kind::kValue, &Options::installerUrl}},
+      {"--license", {Kind::kValue, &Options::license}},
+      {"--short-description", {Kind::kValue, &Options::shortDescription}},
       {"-D", {Kind::kDefine, nullptr}},
       {"--define", {Kind::kDefine, nullptr}},
       {"--strict", {Kind::kStrict, nullptr}},
@@ -78,6 +89,29 @@ bool CheckRequired(Options& options, std::string& error) {
   }
   if (!options.payload.empty() && !options.payloadDir.empty()) {
     error = "--payload and --payload-dir exclude each other";
+    return false;
+  }
+  const struct {
+    const char* name;
+    const std::string* value;
+    bool needed;
+  } manifest[] = {{"--winget-id", &options.wingetId, true},
+                  {"--installer-url", &options.installerUrl, true},
+                  {"--license", &options.license, false},
+                  {"--short-description", &options.shortDescription, false}};
+  for (const auto& option : manifest) {
+    if (options.winget.empty() && !option.value->empty()) {
+      error = std::string(option.name) + " belongs to --winget";
+      return false;
+    }
+    if (!options.winget.empty() && option.needed && option.value->empty()) {
+      error = std::string("--winget needs ") + option.name;
+      return false;
+    }
+  }
+  if (!options.winget.empty() &&
+      !CheckWingetOptions(options.wingetId, options.installerUrl, options.license,
+                          options.shortDescription, error)) {
     return false;
   }
   if (options.executionLevel.empty()) {

@@ -8,6 +8,9 @@
 struct Options {
   std::string stub, config, install, uninstall, skin, payload, payloadDir, icon, uninstaller;
   std::string executionLevel, sign, output;
+  // The package manager's manifest (wingetmanifest.h): its folder, the package identifier,
+  // the installer's download address, licence and short description.
+  std::string winget, wingetId, installerUrl, license, shortDescription;
   std::vector<Define> defines;
   bool strict = false;
   bool json = false;

@@ -278,3 +278,20 @@ bool AddResources(std::string& image, std::vector<PackResource> resources, std::
   }
   return true;
 }
+
+bool ListResources(const std::string& image,
+                   std::vector<std::pair<ResourceId, ResourceId>>& resources) {
+  Headers headers;
+  if (!headers.Parse(image)) return false;
+  const uint32_t rva = headers.DirectoryRva(image, kResourceDirectory);
+  if (rva == 0) return true;
+  const ImageReader read = [&](uint32_t at, uint32_t size, std::string& bytes) {
+    return headers.Read(image, at, size, bytes);
+  };
+  ResourceTree tree;
+  if (!ReadResourceTree(read, rva, image.size(), tree)) return false;
+  for (const auto& type : tree) {
+    for (const auto& name : type.second) resources.emplace_back(type.first, name.first);
+  }
+  return true;
+}

@@ -2,6 +2,7 @@
 // functions so that qlmpack writes the same bytes on Windows and on Linux.
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "resourceid.h"
@@ -15,3 +16,8 @@ bool IsPortableExecutable(const std::string& image);
 // section, otherwise a new one follows the last; the header checksum is updated when the
 // program had one. False with a one-line message when the image cannot take the resources.
 bool AddResources(std::string& image, std::vector<PackResource> resources, std::string& error);
+
+// The type and name of every resource that the program `image` has; false when it is no
+// program or its resource section is damaged.
+bool ListResources(const std::string& image,
+                   std::vector<std::pair<ResourceId, ResourceId>>& resources);

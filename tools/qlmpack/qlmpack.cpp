@@ -1,11 +1,13 @@
 #include "qlmpack.h"
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <set>
 
 #include "7zVersion.h"
 #include "chunkcompiler.h"
+#include "configvalues.h"
 #include "hostfs.h"
 #include "icongroup.h"
 #include "installerwriter.h"
@@ -16,8 +18,10 @@
 #include "peimage.h"
 #include "readypayload.h"
 #include "scriptcheck.h"
+#include "sha256.h"
 #include "skinarchive.h"
 #include "summary.h"
+#include "wingetmanifest.h"
 
 namespace {
 
@@ -48,8 +52,10 @@ class Build {
     std::string error;
     if (!ReadWholeFile(options_.stub, stub_, error)) return Fail(error);
     if (!IsPortableExecutable(stub_)) return Fail("not a Windows program (PE): " + options_.stub);
-    if (!CompileScripts(error) || !AddSkin(error) || !AddPayload(error)) return Fail(error);
-    warnings_ = CheckScripts(checked_, skinGlobals_);
+    if (!CompileScripts(error) || !AddSkin(error) || !AddPayload(error) || !LearnPackage(error)) {
+      return Fail(error);
+    }
+    warnings_ = CheckScripts(checked_, PlannedInstaller());
     warnings_.insert(warnings_.end(), linkWarnings_.begin(), linkWarnings_.end());
     for (const std::string& warning : warnings_) {
       std::fprintf(stderr, "qlmpack: warning: %s\n", warning.c_str());
@@ -63,6 +69,7 @@ class Build {
                         error)) {
       return Fail(error);
     }
+    if (!WriteManifest(error)) return Fail(error);
     if (options_.json) std::fputs(summary.c_str(), stdout);
     return kBuilt;
   }
@@ -72,7 +79,10 @@ class Build {
                 const std::vector<Define>& defines, std::string& error) {
     CompiledScript script;
     if (!CompileScript(path, defines, script, error)) return false;
-    checked_.push_back({path, std::move(script.uses), install});
+    // The uninstall chunk runs in the uninstaller, among its resources, not the installer's.
+    const bool inInstaller = std::string(name) != "UNINSTSCRIPT.LUAC";
+    checked_.push_back({path, std::move(script.uses), std::move(script.calls),
+                        std::move(script.fields), install, inInstaller});
     resources_.push_back({ResourceId::Named("LUA"), ResourceId::Named(name), script.chunk});
     return true;
   }
@@ -83,6 +93,62 @@ class Build {
            AddChunk(options_.install, "INSTSCRIPT.LUAC", true, {}, error) &&
            (options_.uninstall.empty() ||
             AddChunk(options_.uninstall, "UNINSTSCRIPT.LUAC", false, {}, error));
+  }
+
+  // What the checks know of the installer before its payload is packed: the stub's resources,
+  // those added so far, and the payload and the uninstaller that the options name.
+  CheckedInstaller PlannedInstaller() const {
+    CheckedInstaller installer;
+    installer.skinGlobals = skinGlobals_;
+    std::vector<std::pair<ResourceId, ResourceId>> names;
+    ListResources(stub_, names);
+    for (const PackResource& resource : resources_) {
+      names.emplace_back(resource.type, resource.name);
+    }
+    if (!options_.payload.empty() || !options_.payloadDir.empty()) {
+      names.emplace_back(ResourceId::Named("_7Z"), ResourceId::Named("APP.7Z"));
+    }
+    if (!options_.uninstaller.empty()) {
+      names.emplace_back(ResourceId::Named("EXE"), ResourceId::Named("UNINSTALL.EXE"));
+    }
+    for (const auto& name : names) {
+      installer.resources.emplace(name.first.Text(), name.second.Text());
+    }
+    return installer;
+  }
+
+  // The manifest's values that come from the configuration, learnt before anything is built
+  // so that a configuration that cannot give them fails the build at once.
+  bool LearnPackage(std::string& error) {
+    if (options_.winget.empty()) return true;
+    std::map<std::string, std::string> values;
+    if (!ReadConfigurationValues(options_.config, options_.defines,
+                                 {"global_product_id", "global_product_name",
+                                  "global_product_version", "global_publisher"},
+                                 values, error)) {
+      return false;
+    }
+    package_.identifier = options_.wingetId;
+    package_.installerUrl = options_.installerUrl;
+    package_.executionLevel = options_.executionLevel;
+    package_.productCode = values["global_product_id"];
+    package_.name = values["global_product_name"];
+    package_.version = values["global_product_version"];
+    package_.publisher = values["global_publisher"];
+    package_.license = options_.license.empty() ? "Proprietary" : options_.license;
+    package_.shortDescription = options_.shortDescription.empty()
+                                    ? package_.name + " " + package_.version
+                                    : options_.shortDescription;
+    return CheckWingetPackage(package_, error);
+  }
+
+  // The manifest of the installer as written and signed.
+  bool WriteManifest(std::string& error) {
+    if (options_.winget.empty()) return true;
+    std::string installer;
+    if (!ReadWholeFile(options_.output, installer, error)) return false;
+    package_.sha256 = Sha256Hex(installer);
+    return WriteWingetManifest(options_.winget, package_, error);
   }
 
   bool AddSkin(std::string& error) {
@@ -144,6 +210,7 @@ class Build {
   std::unique_ptr<PayloadSummary> payload_;
   std::vector<std::string> linkWarnings_;  // links that the skin and payload folders left out
   std::vector<std::string> warnings_;
+  WingetPackage package_;
 };
 
 }  // namespace

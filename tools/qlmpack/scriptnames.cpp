@@ -6,9 +6,7 @@ const char* const kHooks[5] = {"QLMSE_BeforeInit", "QLMSE_BeforeInstall", "QLMSE
                                "QLMSE_BeforeComplete", "QLMSE_AfterComplete"};
 const char kInstallHook[] = "QLMSE_OnInstall";
 
-namespace {
-
-const std::set<std::string>& KnownGlobals() {
+const std::set<std::string>& ProvidedGlobalNames() {
   static const std::set<std::string> names = {
       // The standard library.
       "_G", "_VERSION", "assert", "collectgarbage", "dofile", "error", "getmetatable", "ipairs",
@@ -28,8 +26,14 @@ const std::set<std::string>& KnownGlobals() {
       "Lua_GetModuleFileName", "Lua_GetCommandLineArgv", "Lua_EnablePrivilege",
       "Lua_GetTempFileName", "Lua_GetTempPath", "Lua_ExpandEnv", "Lua_GetImagePathByPid",
       "Lua_GetDriverInstallPath", "Lua_KillAllTaskByName", "Lua_PathFileExists",
-      "Lua_PathYetAnotherMakeUniqueName", "Lua_ShellExec",
-      // The configuration globals that the host reads or writes.
+      "Lua_PathYetAnotherMakeUniqueName", "Lua_ShellExec"};
+  return names;
+}
+
+namespace {
+
+const std::set<std::string>& ConfigurationGlobals() {
+  static const std::set<std::string> names = {
       "global_install_mutex_guid", "global_app_id", "global_enable_ss_install",
       "global_ss_install", "global_install_path", "InstallPath", "global_product_name",
       "global_show_completewindow", "global_need_disk_space", "BackUpPath", "global_licence_url",
@@ -49,4 +53,24 @@ bool IsHook(const std::string& name) {
   return false;
 }
 
-bool IsKnownGlobal(const std::string& name) { return IsHook(name) || KnownGlobals().count(name); }
+bool IsKnownGlobal(const std::string& name) {
+  return IsHook(name) || ProvidedGlobalNames().count(name) || ConfigurationGlobals().count(name);
+}
+
+bool IsValueMethod(const std::string& name) {
+  static const std::set<std::string> methods = {
+      // Text.
+      "byte", "char", "dump", "find", "format", "gmatch", "gsub", "len", "lower", "match", "rep",
+      "reverse", "sub", "upper",
+      // Files.
+      "close", "flush", "lines", "read", "seek", "setvbuf", "write",
+      // RawBuffer.
+      "OffsetGetAsInt32", "OffsetGetAsUInt32", "OffsetGetAsInt16", "OffsetGetAsUInt16",
+      "OffsetGetAsInt8", "OffsetGetAsUInt8", "OffsetGetAsBoolean", "OffsetGetAsWString",
+      "OffsetGetAsAString", "OffsetGetAsPointer", "OffsetSetAsInt32", "OffsetSetAsUInt32",
+      "OffsetSetAsInt16", "OffsetSetAsUInt16", "OffsetSetAsInt8", "OffsetSetAsUInt8",
+      "OffsetSetAsBoolean", "OffsetSetAsPointer", "OffsetSetAsWString", "OffsetSetAsAString",
+      // DllManager (GLibTab's libraries too).
+      "UnLoad", "Get"};
+  return methods.count(name) != 0;
+}

@@ -12,6 +12,7 @@
 
 #include "hosttexts.h"
 #include "languageswitch.h"
+#include "messagebox.h"
 #include "safelibrary.h"
 #include "scopeguard.h"
 #include "uiwindowimplbase.h"
@@ -47,9 +48,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   if (argc < 2) {
-    MessageBoxW(nullptr,
-                L"skinview <skin folder or .zip> [layout file] [/dpi <value>] [/LANG=<tag>]",
-                L"skinview", MB_OK);
+    ShowMessageBox(nullptr,
+                   L"skinview <skin folder or .zip> [layout file] [/dpi <value>] [/LANG=<tag>]",
+                   L"skinview", MB_OK);
     return 2;
   }
   std::wstring skin = argv[1];

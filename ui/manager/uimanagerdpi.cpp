@@ -1,4 +1,5 @@
 // DPI: every manager's scale, the all-windows DPI and the monitor DPI query.
+#include "messagebox.h"
 #include "procaddress.h"
 #include "uicontrol.h"
 #include "uimanager.h"
@@ -54,7 +55,7 @@ int CPaintManagerUI::GetMonitorDPI(HMONITOR monitor) {
   if (query != nullptr && SUCCEEDED(query(monitor, kEffectiveDpi, &x, &y))) {
     return static_cast<int>(x);
   }
-  MessageBoxW(nullptr, L"GetDpiForMonitor failed", L"Notification", MB_OK);
+  ShowMessageBox(nullptr, L"GetDpiForMonitor failed", L"Notification", MB_OK);
   HDC screen = GetDC(nullptr);
   int dpi = GetDeviceCaps(screen, LOGPIXELSX);
   ReleaseDC(nullptr, screen);

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "hosttexts.h"
+#include "messagebox.h"
 #include "uicontrol.h"
 #include "uivalues.h"
 
@@ -262,8 +263,7 @@ LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, bool&) {
                          : builder.Create(skinFile, skinType.c_str(), this, &paintManager_);
   if (root == nullptr) {
     const std::wstring text = HostText("skin.failed", {{L"file", skinFile}});
-    MessageBoxW(nullptr, text.c_str(), HostText("skin.failed.caption").c_str(),
-                MB_OK | MB_ICONSTOP);
+    ShowMessageBox(nullptr, text, HostText("skin.failed.caption"), MB_OK | MB_ICONSTOP);
     ExitProcess(1);
   }
   paintManager_.AttachDialog(root);

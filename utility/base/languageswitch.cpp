@@ -2,35 +2,11 @@
 
 #include <cwctype>
 #include <string_view>
-#include <vector>
+
+#include "conventionalswitches.h"
 
 namespace {
-
 constexpr std::wstring_view kSwitch = L"/lang=";
-
-// Arguments split at blanks outside quotation marks, the quotation marks removed.
-std::vector<std::wstring> Arguments(const wchar_t* commandLine) {
-  std::vector<std::wstring> arguments;
-  std::wstring current;
-  bool inArgument = false;
-  bool quoted = false;
-  for (const wchar_t* p = commandLine; p != nullptr && *p != 0; ++p) {
-    if (*p == L'"') {
-      quoted = !quoted;
-      inArgument = true;
-    } else if (!quoted && (*p == L' ' || *p == L'\t')) {
-      if (inArgument) arguments.push_back(current);
-      current.clear();
-      inArgument = false;
-    } else {
-      current += *p;
-      inArgument = true;
-    }
-  }
-  if (inArgument) arguments.push_back(current);
-  return arguments;
-}
-
 }  // namespace
 
 bool IsLanguageSwitch(const std::wstring& argument) {
@@ -42,10 +18,9 @@ bool IsLanguageSwitch(const std::wstring& argument) {
 }
 
 std::wstring LanguageSwitch(const wchar_t* commandLine) {
-  const std::vector<std::wstring> arguments = Arguments(commandLine);
   std::wstring tag;
-  for (size_t i = 1; i < arguments.size(); ++i) {
-    if (IsLanguageSwitch(arguments[i])) tag = arguments[i].substr(kSwitch.size());
+  for (const std::wstring& argument : SplitArguments(commandLine ? commandLine : L"")) {
+    if (IsLanguageSwitch(argument)) tag = argument.substr(kSwitch.size());
   }
   return tag;
 }

@@ -6,3 +6,8 @@
 // Called by every step that registers a file operation for the next restart.
 void NoteRestartRequired();
 bool RestartRequired();
+
+// /NORESTART: the run never restarts or shuts down the machine itself; a script that asks for
+// it gets a refusal, and the restart counts as required (the caller restarts).
+void RefuseRestarts();
+bool RestartsRefused();

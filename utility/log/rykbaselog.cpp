@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shlwapi.h>
 
+#include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/daily_file_sink.h>
 
 #include <cstdio>
@@ -76,20 +77,40 @@ void CRykBaseLog::InitLogger(const std::string& path) {
 
   try {
     auto sink = std::make_shared<spdlog::sinks::daily_file_sink_mt>(buffer, 23, 59, false);
-    auto logger = std::make_shared<spdlog::logger>(kLoggerName, sink);
     firstFile_ = sink->filename();
-    logger_ = logger;
-    spdlog::drop(kLoggerName);
-    spdlog::register_logger(logger);
-    logger->set_level(spdlog::level::info);
-    logger->set_pattern(kPattern);
-    logger->flush_on(spdlog::level::info);
+    Adopt(std::make_shared<spdlog::logger>(kLoggerName, sink));
   } catch (const spdlog::spdlog_ex& ex) {
     logger_.reset();
     OutputDebugStringA(ex.what());
   } catch (...) {
     logger_.reset();
     OutputDebugStringA("Unknown exception in InitLogger");
+  }
+}
+
+void CRykBaseLog::Adopt(std::shared_ptr<spdlog::logger> logger) {
+  logger_ = logger;
+  spdlog::drop(kLoggerName);
+  spdlog::register_logger(logger);
+  logger->set_level(spdlog::level::info);
+  logger->set_pattern(kPattern);
+  logger->flush_on(spdlog::level::info);
+}
+
+void CRykBaseLog::AlsoWriteTo(const std::string& path) {
+  try {
+    auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, false);
+    if (!logger_) {
+      Adopt(std::make_shared<spdlog::logger>(kLoggerName, sink));
+      return;
+    }
+    // Start-up adds the file before any other thread writes.
+    sink->set_pattern(kPattern);
+    logger_->sinks().push_back(sink);
+  } catch (const spdlog::spdlog_ex& ex) {
+    OutputDebugStringA(ex.what());
+  } catch (...) {
+    OutputDebugStringA("Unknown exception in AlsoWriteTo");
   }
 }
 

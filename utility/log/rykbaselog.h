@@ -16,6 +16,11 @@ class CRykBaseLog {
   // Failures go to the debugger output; the facade then keeps an empty logger.
   void InitLogger(const std::string& path);
 
+  // Writes every record to the file `path` as well (8-bit, thread ANSI code page), appended
+  // to what it holds: the log file that a deployment tool names (/LOG=). Starts the logger
+  // with that file alone when the daily file did not start. Failures go to the debugger output.
+  void AlsoWriteTo(const std::string& path);
+
   // A copy of the shared logger; empty when the log did not start.
   std::shared_ptr<spdlog::logger> Logger() const;
 
@@ -31,6 +36,7 @@ class CRykBaseLog {
 
  private:
   CRykBaseLog() = default;
+  void Adopt(std::shared_ptr<spdlog::logger> logger);
   std::shared_ptr<spdlog::logger> logger_;
   std::string firstFile_;  // the daily file opened at start
 };

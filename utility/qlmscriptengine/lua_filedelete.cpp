@@ -10,24 +10,20 @@
 #include "installjournal.h"
 #include "lua_args.h"
 #include "lua_filesystem.h"
+#include "messagebox.h"
+#include "restartnote.h"
 #include "runend.h"
 #include "scriptcallback.h"
 #include "scripterror.h"
-#include "windowstation.h"
 
 namespace {
 
-// Asks whether to retry, abort or ignore a deletion that failed; returns the answer. Where no
-// user can see the box it would wait forever: the text goes to the debugger output instead and
-// the answer is Abort, which ends the run with its own exit code.
+// Asks whether to retry, abort or ignore a deletion that failed; returns the answer. Where the
+// run may show no box the answer is the box's default, Abort, which ends the run with its own
+// exit code.
 int AskAboutLockedFile(const std::wstring& path) {
-  const std::wstring text = HostText("delete.locked", {{L"path", path}});
-  if (!IsInteractiveWindowStation()) {
-    DebugLine(L"%s\r\n", text.c_str());
-    return IDABORT;
-  }
-  return MessageBoxW(nullptr, text.c_str(), HostText("delete.caption").c_str(),
-                     MB_ABORTRETRYIGNORE | MB_ICONQUESTION);
+  return ShowMessageBox(nullptr, HostText("delete.locked", {{L"path", path}}),
+                        HostText("delete.caption"), MB_ABORTRETRYIGNORE | MB_ICONQUESTION);
 }
 
 // Before a deletion while an installation is journaled: the item is moved aside (then the
@@ -138,5 +134,7 @@ int Lua_DeleteFileAfterReboot(lua_State* L) {
   if (!ExpandedPathArgument(L, 1, kFunction, path)) return PushBoolean(L, false);
   if (!PathExists(path)) return PushBoolean(L, true);
   if (!InstallJournal::Instance().BeforeRestartRegistration(path)) return PushBoolean(L, false);
-  return PushBoolean(L, MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != FALSE);
+  const bool scheduled = MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != FALSE;
+  if (scheduled) NoteRestartRequired();
+  return PushBoolean(L, scheduled);
 }

@@ -10,6 +10,7 @@
 #include "installjournal.h"
 #include "lua_textargs.h"
 #include "luaapi_shell.h"
+#include "messagebox.h"
 #include "qlmlaunch.h"
 #include "scopeguard.h"
 
@@ -207,6 +208,7 @@ int Lua_MsgBox(lua_State* L) {
     caption = ReadTextArgument(L, 2);
     if (count == 3) type = static_cast<UINT>(lua_tounsigned(L, 3));
   }
-  lua_pushnumber(L, MessageBoxW(nullptr, text.c_str(), caption.c_str(), type));
+  // Where the run may show no box, the answer is the box's default button.
+  lua_pushnumber(L, ShowMessageBox(nullptr, text, caption, type));
   return 1;
 }

@@ -10,6 +10,7 @@
 #include "lua_textargs.h"
 #include "luaapi_system.h"
 #include "qlmprocesstoolhelp.h"
+#include "restartnote.h"
 #include "rykbaselog.h"
 #include "scopeguard.h"
 #include "stringconv.h"
@@ -125,8 +126,15 @@ int Lua_EnablePrivilege(lua_State* L) {
 }
 
 int Lua_ExitWindows(lua_State* L) {
-  EnablePrivilege(L"SeShutdownPrivilege", true);
   const UINT flags = static_cast<UINT>(lua_tounsigned(L, 1));
+  // Under /NORESTART the caller restarts the machine when it sees the run's restart code.
+  if (RestartsRefused() && (flags & (EWX_SHUTDOWN | EWX_REBOOT | EWX_POWEROFF)) != 0) {
+    DebugLine(L"Lua_ExitWindows: the restart is left to the caller (/NORESTART)\r\n");
+    NoteRestartRequired();
+    lua_pushboolean(L, 0);
+    return 1;
+  }
+  EnablePrivilege(L"SeShutdownPrivilege", true);
   const DWORD reason = static_cast<DWORD>(lua_tounsigned(L, 2));
   lua_pushboolean(L, ExitWindowsEx(flags, reason));
   return 1;

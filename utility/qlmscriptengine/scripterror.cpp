@@ -8,9 +8,10 @@
 
 #include "debugoutput.h"
 #include "hosttexts.h"
+#include "messagebox.h"
 #include "runend.h"
+#include "rykbaselog.h"
 #include "stringconv.h"
-#include "windowstation.h"
 
 namespace {
 
@@ -19,8 +20,6 @@ constexpr unsigned kNoAbortExitCode = ~0u;
 // The end code changes with the installer's hook steps, which run on two threads.
 std::atomic<unsigned> g_endExitCode{0};
 std::atomic<unsigned> g_abortExitCode{kNoAbortExitCode};
-// Set once at start-up, before any script runs.
-bool g_showErrorBox = true;
 
 std::string Printf(const char* format, ...) {
   va_list args;
@@ -82,8 +81,6 @@ unsigned DeletionAbortExitCode() {
   return code != kNoAbortExitCode ? code : ScriptEndExitCode();
 }
 
-void SetScriptErrorBox(bool show) { g_showErrorBox = show; }
-
 int ScriptErrorHandler(lua_State* L) {
   std::wstring text = ComposeScriptErrorText(L);
   const std::wstring caption = ScriptErrorCaption();
@@ -91,7 +88,8 @@ int ScriptErrorHandler(lua_State* L) {
   // box waits for its answer.
   DebugLine(L"%s\r\n", caption.c_str());
   DebugLine(L"%s\r\n", text.c_str());
-  if (g_showErrorBox && IsInteractiveWindowStation()) {
+  LogText(__FILE__, __func__, __LINE__, WideToUtf8(caption + L"\n" + text));
+  if (MayShowBoxes()) {
     MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_ICONERROR | MB_OK);
   }
   EndRunEarly(g_endExitCode);

@@ -1,6 +1,7 @@
 // The script-error handler: the message handler of every protected call. It writes the error
-// and the call stack as debug-output lines, shows them in a message box when a user can answer
-// it, and ends the process (exit code 0 unless the program chose another one).
+// and the call stack as debug-output lines and to the log, shows them in a message box when
+// the run may show one (messagebox.h), and ends the process (exit code 0 unless the program
+// chose another one).
 #pragma once
 #include <string>
 
@@ -26,11 +27,6 @@ unsigned ScriptEndExitCode();
 // with Abort; until the program sets one, the script end exit code.
 void SetDeletionAbortExitCode(unsigned code);
 unsigned DeletionAbortExitCode();
-
-// Whether a script error is also shown in a box (the default), or only written to the
-// debugger output by a program that runs without a user. Without an interactive window
-// station no box is shown either way.
-void SetScriptErrorBox(bool show);
 
 // lua_CFunction: writes the debug lines, shows the box (see above), undoes an installation
 // that is not complete and ends the process with the script end exit code; never returns.

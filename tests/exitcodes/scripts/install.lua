@@ -9,6 +9,10 @@
 --   Collector              an error in a __gc metamethod while OnInstall collects garbage: the
 --                          interpreter raises it without the message handler, as it does when
 --                          memory runs out
+--   MsgBox                 a Yes/No question whose default is No (OnInstall); the log gets
+--                          the answer
+--   Restart                Lua_DeleteFileAfterReboot on QLM_EXIT_LOCKED (OnInstall)
+-- The log gets the folder that QLMSE_BeforeInstall finds in InstallPath.
 local record = assert(os.getenv("QLM_EXIT_RECORD"))
 local fail = os.getenv("QLM_EXIT_FAIL") or ""
 
@@ -30,7 +34,9 @@ local function hook(name, work)
 end
 
 QLMSE_BeforeInit = hook("BeforeInit")
-QLMSE_BeforeInstall = hook("BeforeInstall")
+QLMSE_BeforeInstall = hook("BeforeInstall", function()
+  Lua_Logout("InstallPath=" .. tostring(InstallPath))
+end)
 QLMSE_OnInstall = hook("OnInstall", function()
   if fail == "FileDone" then
     Lua_UnCompress7z(os.getenv("QLM_EXIT_ARCHIVE"), InstallPath, true,
@@ -39,6 +45,10 @@ QLMSE_OnInstall = hook("OnInstall", function()
     Lua_DeleteFile(os.getenv("QLM_EXIT_LOCKED"))
   elseif fail == "Exit" then
     os.exit(9)
+  elseif fail == "MsgBox" then
+    Lua_Logout("MsgBox answered " .. Lua_MsgBox("Go on?", global_product_name, 4 + 256))
+  elseif fail == "Restart" then
+    Lua_Logout("scheduled: " .. tostring(Lua_DeleteFileAfterReboot(os.getenv("QLM_EXIT_LOCKED"))))
   elseif fail == "Collector" then
     setmetatable({}, { __gc = function() error("collected") end })
     collectgarbage()

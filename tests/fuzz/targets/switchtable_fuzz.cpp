@@ -1,9 +1,12 @@
-// The command line's switch table.
+// The command line: the product's switch table and the conventional switches.
+#include "conventionalswitches.h"
 #include "fuzzinput.h"
 #include "switchtable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  SwitchTable table(Utf16Text(data, size).c_str());
+  const std::wstring commandLine = Utf16Text(data, size);
+  SwitchTable table(commandLine.c_str());
+  ReadConventionalSwitches(commandLine);
   std::wstring value;
   for (const wchar_t* name : {L"InstallListenWnd", L"debug", L"InstallSlience", L""}) {
     table.GetValue(name, value);
