@@ -357,7 +357,8 @@ function setup.OpenRecord(folder)
   if earlier and exists(earlier.path) then return earlier end
   local record = setmetatable({ folder = folder, path = folder .. "\\" .. setup.RECORD_NAME,
                                 noted = {}, files = {}, existing = {}, entries = {},
-                                superseded = {}, inherited = {} }, Record)
+                                superseded = {}, inherited = {}, product = false,
+                                sealed = false }, Record)
   local created = missing_parents(folder .. "\\" .. setup.RECORD_NAME)
   if not Lua_CreateDirectory(folder) then
     error("qlmsetup: cannot create the installation folder " .. folder, 2)

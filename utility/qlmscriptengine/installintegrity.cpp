@@ -7,6 +7,7 @@
 #include "anchoredfolder.h"
 #include "debugoutput.h"
 #include "elevation.h"
+#include "installjournal.h"
 #include "pathcompare.h"
 #include "productidentity.h"
 #include "sha256.h"
@@ -76,7 +77,10 @@ std::wstring IntegrityHash(const std::wstring& integrity, const std::wstring& fi
 
 bool IsTrustedInstallFile(const std::wstring& folder, const std::wstring& fileName,
                           const std::string& bytes, HANDLE file) {
-  if (!ProcessIsElevated()) return true;
+  // What the running installation wrote itself needs nobody to vouch for it.
+  if (!ProcessIsElevated() || InstallJournal::Instance().WroteFile(folder + L"\\" + fileName)) {
+    return true;
+  }
   const std::wstring integrity = FindIntegrityForFolder(folder);
   if (!integrity.empty()) {
     const std::wstring expected = IntegrityHash(integrity, fileName);

@@ -35,6 +35,6 @@ InstallFileRead ReadInstallFile(const std::wstring& folder, const std::wstring& 
 
 // Whether an elevated process may use the file `fileName` of the installation folder `folder`
 // with the content `bytes`, read from the open handle `file`. Always true for a process
-// without administrator rights.
+// without administrator rights, and for a file that the running installation wrote.
 bool IsTrustedInstallFile(const std::wstring& folder, const std::wstring& fileName,
                           const std::string& bytes, HANDLE file);

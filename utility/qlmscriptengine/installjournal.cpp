@@ -409,6 +409,11 @@ bool InstallJournal::CreatedFolder(const std::wstring& folder) const {
   return createdFolders_.count(Identity(folder)) != 0;
 }
 
+bool InstallJournal::WroteFile(const std::wstring& path) const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return armed_ && touched_.count(Identity(path)) != 0;
+}
+
 bool InstallJournal::ReachedFolder(const std::wstring& folder) const {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   return reachedFolders_.count(Identity(folder)) != 0;

@@ -62,6 +62,9 @@ class InstallJournal {
 
   // True when this installation created `folder`.
   bool CreatedFolder(const std::wstring& folder) const;
+  // True when this installation wrote the file at `path` (created it, or replaced the one
+  // that was there).
+  bool WroteFile(const std::wstring& path) const;
   // True when this installation was about to create `folder` (it may have been there already).
   bool ReachedFolder(const std::wstring& folder) const;
 
