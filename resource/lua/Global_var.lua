@@ -24,6 +24,6 @@ global_need_disk_space = "10"
 global_product_version = "1.0.0"
 global_publisher = "QLM Demo Team"
 -- The product's own key (HKLM, the installer's 32-bit view) and its entry in the list of
--- installed programs.
+-- installed programs, by which an installed version is found and upgraded in its folder.
 global_product_key = "Software\\QLMDemo"
 global_product_id = "QLMDemo"

@@ -1,6 +1,7 @@
 -- The extraction benchmark's installer: extracts its payload resource, or the archive named
 -- by QLM_BENCH_ARCHIVE in file mode, into the installation folder; with QLM_BENCH_SAVE it
--- writes its payload resource to that file instead (a standard 7z archive).
+-- writes its payload resource to that file instead (a standard 7z archive). With
+-- QLM_BENCH_FAIL=1 the installation fails once the payload is extracted, and is undone.
 function QLMSE_OnInstall()
   local save = os.getenv("QLM_BENCH_SAVE")
   if save and save ~= "" then
@@ -15,4 +16,5 @@ function QLMSE_OnInstall()
     ok = Lua_UnCompress7z("App.7z", InstallPath)
   end
   print("[bench] Lua_UnCompress7z: " .. tostring(ok))
+  if os.getenv("QLM_BENCH_FAIL") == "1" then error("the benchmark's installation fails here") end
 end

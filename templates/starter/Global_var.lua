@@ -28,7 +28,9 @@ global_enable_ss_install = false
 global_ss_install = false
 
 -- The product's own registry key (HKLM; on 64-bit Windows it lands under WOW6432Node) and the
--- name of its entry in the list of installed programs.
+-- name of its entry in the list of installed programs. By the entry the installer finds an
+-- installed version: it installs into its folder, removes what the new version no longer
+-- ships, and refuses to put an older version over a newer one (global_product_version).
 global_product_key = "Software\\My Company\\My Product"
 global_product_id = "My Product"
 

@@ -342,6 +342,26 @@ TEST_F(Lifecycle, AnOlderVersionIsRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(before, after) << before.DifferencesTo(after);
 }
 
+// A program of the product runs while the product is installed again: a running program can
+// be renamed but not deleted, so the new one takes its place, the old one waits for the next
+// restart, and the exit code says that the machine must restart.
+TEST_F(Lifecycle, ReplacingARunningProgramAsksForARestart) {
+  ASSERT_EQ(Install(L"qlm_starter_1_1"), 0u);
+  const std::wstring program = ProductFolder() + L"\\Monitor.exe";
+  const std::string bytes = ReadFileBytes(program);
+  ChildProcess monitor(L"\"" + program + L"\"");
+  ASSERT_NE(monitor.WaitForWindow(L"QlmTestWindow"), nullptr);
+  EXPECT_EQ(Install(L"qlm_starter_1_1", L"/VERYSILENT /SUPPRESSMSGBOXES /NORESTART"), 3010u);
+  EXPECT_EQ(ReadFileBytes(program), bytes) << "the product's program is in place";
+  DWORD code = 0;
+  EXPECT_FALSE(monitor.WaitExit(0, code)) << "the running program was left running";
+  bool waiting = false;
+  for (const auto& item : TakeSnapshot(SnapshotScope{}).items) {
+    waiting = waiting || item.first.find(L"QLMRollback-") != std::wstring::npos;
+  }
+  EXPECT_TRUE(waiting) << "the old program is deleted at the next restart";
+}
+
 // ---------------------------------------------------------------------------------------
 // What the uninstaller obeys.
 

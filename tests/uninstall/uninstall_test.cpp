@@ -503,22 +503,4 @@ INSTANTIATE_TEST_SUITE_P(
                                           L"/VERYSILENT /SUPPRESSMSGBOXES", true, 3010}),
     [](const ::testing::TestParamInfo<UninstallSwitchCase>& info) { return info.param.name; });
 
-// A file of the product in use while the product is installed again (held with delete
-// sharing, as a running program's image allows a rename): the installation completes and says
-// that the machine must restart.
-TEST_F(DemoRoundTrip, InstallingOverAFileInUseAsksForARestart) {
-  const std::wstring held = Folder() + L"\\ReadMe.txt";
-  const std::string content = ReadFileBytes(held);
-  ASSERT_FALSE(content.empty());
-  UniqueHandle hold(CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, 0, nullptr));
-  ASSERT_TRUE(hold);
-  const ProcessResult install = RunProcess(
-      L"\"" + BinFolder() + L"DemoSetup.exe\" /VERYSILENT /SUPPRESSMSGBOXES /NORESTART", 120000);
-  ASSERT_TRUE(install.finished);
-  EXPECT_EQ(install.exitCode, 3010u);
-  EXPECT_EQ(ReadFileBytes(held), content) << "the product's file is in place";
-  EXPECT_TRUE(MachineKeyExists(kUninstallKey));
-}
-
 }  // namespace

@@ -444,6 +444,13 @@ void InstallJournal::Commit() {
     DWORD written = 0;
     WriteFile(file_.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
     FlushFileBuffers(file_.Get());
+    const auto count = [this](JournalKind kind) {
+      return static_cast<unsigned>(std::count_if(entries_.begin(), entries_.end(),
+                                                 [kind](const JournalEntry& e) { return e.kind == kind; }));
+    };
+    DebugLine(L"journal: committed %u changes (%u files kept aside, %u copied)\r\n",
+              static_cast<unsigned>(entries_.size()), count(JournalKind::kAside),
+              count(JournalKind::kCopy));
     DiscardBackups(entries_);
   }
   Finish(true);
