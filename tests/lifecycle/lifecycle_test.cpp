@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "debugcapture.h"
+#include "hosttexts.h"
 #include "machinesnapshot.h"
 #include "scopeguard.h"
 #include "sha256.h"
@@ -25,9 +27,13 @@ constexpr wchar_t kUninstallKey[] =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\My Product";
 constexpr wchar_t kVendorKey[] = L"Software\\My Company";
 constexpr wchar_t kProductKey[] = L"Software\\My Company\\My Product";
-constexpr wchar_t kDeletePromptCaption[] = L"提示";
-constexpr wchar_t kScriptErrorCaption[] = L":-( 杯具，脚本执行时发生错误";
 constexpr DWORD kDowngradeRefused = 1638;
+
+// A text of the starter's installer, which speaks English (global_language).
+std::wstring StarterText(const char* key) {
+  SetHostLanguage(L"en-US");
+  return HostText(key);
+}
 
 std::wstring ShellFolder(int csidl) {
   wchar_t path[MAX_PATH] = {};
@@ -199,7 +205,7 @@ TEST_P(FailedInstallation, LeavesTheMachineAsItWas) {
   UniqueHandle hold(CreateFileW(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
   DWORD code = 0;
   if (c.failAt) {
-    MessageBoxAnswerer errorBox(kScriptErrorCaption, IDOK);
+    MessageBoxAnswerer errorBox(StarterText("script_error.caption"), IDOK);
     Environment environment;
     environment.Set(L"QLM_FAIL_AT", c.failAt);
     code = Install(L"qlm_starter_1_1");
@@ -207,7 +213,7 @@ TEST_P(FailedInstallation, LeavesTheMachineAsItWas) {
     EXPECT_NE(errorBox.LastText().find(L"injected failure after"), std::wstring::npos);
     EXPECT_EQ(code, 4u);
   } else {
-    MessageBoxAnswerer prompt(kDeletePromptCaption, IDABORT);
+    MessageBoxAnswerer prompt(StarterText("delete.caption"), IDABORT);
     Environment environment;
     environment.Set(L"QLM_ABORT_FILE", locked);
     code = Install(L"qlm_starter_1_1");
@@ -333,7 +339,7 @@ TEST_F(Lifecycle, AnOlderVersionIsRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(Install(L"qlm_starter_0_9"), kDowngradeRefused);
   {
     // The window road says why, in a box like the other refusals.
-    MessageBoxAnswerer box(L"提示", IDOK);
+    MessageBoxAnswerer box(StarterText("upgrade.downgrade.caption"), IDOK);
     EXPECT_EQ(Install(L"qlm_starter_0_9", L""), kDowngradeRefused);
     EXPECT_TRUE(box.Wait(5000)) << "the refusal was shown";
     EXPECT_NE(box.LastText().find(L"1.1.0"), std::wstring::npos) << WideToUtf8(box.LastText());
@@ -530,6 +536,42 @@ TEST_F(Lifecycle, PlantedRecordAndChunksAreRefused) {
   EXPECT_TRUE(FileExists(sentinel));
   EXPECT_TRUE(FileExists(planted + L"\\Uninstall.rec"));
   EXPECT_TRUE(FileExists(ProductFolder() + L"\\Uninstall.exe")) << "the product stays installed";
+}
+
+// A folder that a user made before the installation, with a record naming a file outside: the
+// installation chosen there (/DIR=) writes a new record without that entry and never obeys
+// the planted one, the folder gets the administrators' access list, and the uninstall that
+// follows leaves the file alone.
+TEST_F(Lifecycle, APlantedRecordInTheChosenFolderIsNeverObeyed) {
+  const std::wstring folder = L"C:\\QLMUserMade";
+  const std::wstring sentinel = L"C:\\QLMSentinelChosen\\victim.dll";
+  RemoveTree(folder);
+  auto remove = MakeScopeGuard([&] {
+    RemoveTree(folder);
+    RemoveTree(L"C:\\QLMSentinelChosen");
+  });
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(L"C:\\QLMSentinelChosen", nullptr));
+  ASSERT_TRUE(WriteFileBytes(sentinel, "stays"));
+  const std::wstring planted = L"\xFEFFQLMSetup record 1\r\nfile\t" + sentinel + L"\r\n";
+  ASSERT_TRUE(WriteFileBytes(folder + L"\\Uninstall.rec",
+                             std::string(reinterpret_cast<const char*>(planted.data()),
+                                         planted.size() * sizeof(wchar_t))));
+  {
+    DebugCapture capture(DebugCapture::Scope::kWithChildProcesses);
+    ASSERT_EQ(Install(L"qlm_starter_1_1", L"/VERYSILENT /SUPPRESSMSGBOXES /DIR=\"" + folder + L"\""), 0u);
+    capture.Settle();
+    EXPECT_TRUE(capture.Contains("vd qlmsetup: " + WideToUtf8(folder) +
+                                 " is for administrators to change\r\n"))
+        << "a folder outside the program-files folders gets an access list of its own";
+  }
+  EXPECT_TRUE(FileExists(sentinel));
+  for (const std::wstring& line : RecordLines(folder)) {
+    EXPECT_EQ(line.find(L"QLMSentinel"), std::wstring::npos) << WideToUtf8(line);
+  }
+  Uninstall();
+  EXPECT_TRUE(FileExists(sentinel));
+  EXPECT_FALSE(FileExists(folder + L"\\Uninstall.exe")) << "the product itself was removed";
 }
 
 }  // namespace
