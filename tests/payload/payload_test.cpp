@@ -104,6 +104,41 @@ TEST_P(CallbackTest, CreateErrorDecides) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CallbackTest, ::testing::ValuesIn(kCallbackCases));
 
+// A folder swapped for a link while the script's create-error callback runs: the retry looks
+// at every folder again and stops at the link, writing nothing there or in the folder moved.
+LinkStandIns* g_links = nullptr;
+std::wstring g_swapRoot;
+
+int SwapForLink(lua_State*) {
+  ReleaseBlock(nullptr);
+  MoveFileW((g_swapRoot + L"\\a").c_str(), (g_swapRoot + L"\\moved").c_str());
+  SHCreateDirectoryExW(nullptr, (g_swapRoot + L"\\a\\b").c_str(), nullptr);
+  g_links->Mark(g_swapRoot + L"\\a");
+  return 0;
+}
+
+TEST(UnCompress7z, AFolderSwappedForALinkBeforeTheRetryStopsTheExtraction) {
+  TempFolder dest(L"qlmswap");
+  ASSERT_EQ(SHCreateDirectoryExW(nullptr, (dest / L"a\\b").c_str(), nullptr), ERROR_SUCCESS);
+  g_block = CreateFileW((dest / L"a\\b\\c.txt").c_str(), GENERIC_WRITE, 0, nullptr,
+                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, g_block);
+  LinkStandIns links;
+  g_links = &links;
+  g_swapRoot = dest.Path();
+  lua_register(QLMScriptEngine::Instance().State(), "swap_for_link", SwapForLink);
+  SetGlobalPath("SRC", PayloadData() + L"\\edge.7z");
+  SetGlobalPath("DEST", dest.Path());
+  const bool result =
+      RunBool("return Lua_UnCompress7z(SRC, DEST, true, nil, function() swap_for_link() end)");
+  ReleaseBlock(nullptr);
+  g_links = nullptr;
+  EXPECT_FALSE(result);
+  EXPECT_TRUE(FileExists(dest / L"moved\\b\\c.txt"));
+  EXPECT_EQ("", ReadFileBytes(dest / L"moved\\b\\c.txt"));
+  EXPECT_FALSE(FileExists(dest / L"a\\b\\c.txt"));
+}
+
 // ---- arguments ----
 
 TEST(UnCompress7z, MissingDestinationCreatesNothingAndCallsNothing) {

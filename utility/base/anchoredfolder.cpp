@@ -97,7 +97,7 @@ bool SplitComponents(const std::wstring& relative, std::vector<std::wstring>* co
 }
 
 // Opens `name` relative to the folder `parent`, never following a link.
-NTSTATUS OpenRelative(HANDLE parent, const std::wstring& name, ACCESS_MASK access,
+NTSTATUS OpenRelative(HANDLE parent, const std::wstring& name, ACCESS_MASK access, ULONG share,
                       ULONG disposition, ULONG options, UniqueHandle* item,
                       ULONG_PTR* information = nullptr) {
   UNICODE_STRING unicodeName;
@@ -109,7 +109,7 @@ NTSTATUS OpenRelative(HANDLE parent, const std::wstring& name, ACCESS_MASK acces
   IO_STATUS_BLOCK io = {};
   HANDLE handle = nullptr;
   NTSTATUS status = NtCreateFile(&handle, access, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL,
-                                 kShareAll, disposition, options | kOpenOptions, nullptr, 0);
+                                 share, disposition, options | kOpenOptions, nullptr, 0);
   if (status < 0) return status;
   item->Reset(handle);
   if (information != nullptr) *information = io.Information;
@@ -139,9 +139,11 @@ NTSTATUS QueryItem(HANDLE item, DWORD* attributes, bool* link) {
 // folder or a file in its place is a missing path, as the system reports it.
 AnchorResult OpenFolderIn(HANDLE parent, const std::wstring& name, ACCESS_MASK access,
                           bool onTheWay, UniqueHandle* folder) {
-  NTSTATUS status = OpenRelative(parent, name, access, FILE_OPEN, FILE_DIRECTORY_FILE, folder);
+  NTSTATUS status =
+      OpenRelative(parent, name, access, kShareAll, FILE_OPEN, FILE_DIRECTORY_FILE, folder);
   if (status == kAccessDenied && access != kPassAccess) {
-    status = OpenRelative(parent, name, kPassAccess, FILE_OPEN, FILE_DIRECTORY_FILE, folder);
+    status =
+        OpenRelative(parent, name, kPassAccess, kShareAll, FILE_OPEN, FILE_DIRECTORY_FILE, folder);
   }
   if (onTheWay && (status == kNotADirectory || status == kNameNotFound)) {
     return Result(AnchorStatus::kMissing, ERROR_PATH_NOT_FOUND);
@@ -206,10 +208,11 @@ AnchorResult DeleteItem(HANDLE anchor, const std::wstring& relative, bool folder
   if (!result.Done()) return result;
   UniqueHandle item;
   const ACCESS_MASK access = DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
-  NTSTATUS status =
-      OpenRelative(parent.Get(), name, access | FILE_WRITE_ATTRIBUTES, FILE_OPEN, 0, &item);
-  if (status == kAccessDenied)
-    status = OpenRelative(parent.Get(), name, access, FILE_OPEN, 0, &item);
+  NTSTATUS status = OpenRelative(parent.Get(), name, access | FILE_WRITE_ATTRIBUTES, kShareAll,
+                                 FILE_OPEN, 0, &item);
+  if (status == kAccessDenied) {
+    status = OpenRelative(parent.Get(), name, access, kShareAll, FILE_OPEN, 0, &item);
+  }
   if (status < 0) return FromStatus(status);
   DWORD attributes = 0;
   bool link = false;
@@ -323,7 +326,7 @@ AnchorResult AnchoredFolder::Inspect(const std::wstring& relative, ItemKind* kin
   AnchorResult result = Walk(handle_.Get(), relative, &parent, &name);
   if (!result.Done()) return result;
   UniqueHandle item;
-  NTSTATUS status = OpenRelative(parent.Get(), name, kPassAccess, FILE_OPEN, 0, &item);
+  NTSTATUS status = OpenRelative(parent.Get(), name, kPassAccess, kShareAll, FILE_OPEN, 0, &item);
   if (status == kNameNotFound) return AnchorResult{};
   if (status < 0) return FromStatus(status);
   DWORD attributes = 0;
@@ -356,18 +359,18 @@ AnchorResult AnchoredFolder::MakeFolder(const std::wstring& relative,
   if (!result.Done()) return result;
   UniqueHandle created;
   ULONG_PTR outcome = 0;
-  NTSTATUS status = OpenRelative(parent.Get(), name, kListAccess, FILE_OPEN_IF, FILE_DIRECTORY_FILE,
-                                 &created, &outcome);
+  NTSTATUS status = OpenRelative(parent.Get(), name, kListAccess, kShareAll, FILE_OPEN_IF,
+                                 FILE_DIRECTORY_FILE, &created, &outcome);
   if (status == kAccessDenied) {
-    status = OpenRelative(parent.Get(), name, kPassAccess, FILE_OPEN_IF, FILE_DIRECTORY_FILE,
-                          &created, &outcome);
+    status = OpenRelative(parent.Get(), name, kPassAccess, kShareAll, FILE_OPEN_IF,
+                          FILE_DIRECTORY_FILE, &created, &outcome);
   }
   if (status == kNotADirectory) {
     // A file stands there; a link to a file is named as a link.
     UniqueHandle item;
     DWORD attributes = 0;
     bool link = false;
-    if (OpenRelative(parent.Get(), name, kPassAccess, FILE_OPEN, 0, &item) >= 0 &&
+    if (OpenRelative(parent.Get(), name, kPassAccess, kShareAll, FILE_OPEN, 0, &item) >= 0 &&
         QueryItem(item.Get(), &attributes, &link) >= 0 && link) {
       return BehindLink();
     }
@@ -420,30 +423,20 @@ AnchorResult AnchoredFolder::MakeFile(const std::wstring& relative, ExistingFile
   AnchorResult result = Walk(handle_.Get(), relative, &parent, &name);
   if (!result.Done()) return result;
   const ACCESS_MASK fileAccess = access | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
-  UNICODE_STRING unicodeName;
-  unicodeName.Buffer = const_cast<PWSTR>(name.c_str());
-  unicodeName.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
-  unicodeName.MaximumLength = unicodeName.Length;
-  OBJECT_ATTRIBUTES attributes;
-  InitializeObjectAttributes(&attributes, &unicodeName, OBJ_CASE_INSENSITIVE, parent.Get(),
-                             nullptr);
-  auto open = [&](ULONG disposition, ACCESS_MASK mask, ULONG options, UniqueHandle* item) {
-    IO_STATUS_BLOCK io = {};
-    HANDLE handle = nullptr;
-    NTSTATUS status = NtCreateFile(&handle, mask, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL,
-                                   share, disposition, options | kOpenOptions, nullptr, 0);
-    if (status >= 0) item->Reset(handle);
-    return status;
+  auto open = [&](ULONG disposition, ACCESS_MASK mask, ULONG shareMode, ULONG options,
+                  UniqueHandle* item) {
+    return OpenRelative(parent.Get(), name, mask, shareMode, disposition, options, item);
   };
   // A new file cannot be a link. An existing one is looked at on a handle that changes nothing
   // before it is opened or emptied, and the handle that is kept is looked at once more.
-  NTSTATUS status = open(FILE_CREATE, fileAccess, FILE_NON_DIRECTORY_FILE, file);
+  NTSTATUS status = open(FILE_CREATE, fileAccess, share, FILE_NON_DIRECTORY_FILE, file);
   if (status >= 0) return result;
   if (status != kNameCollision) return FromStatus(status);
   if (existing == ExistingFile::kFail) return Result(AnchorStatus::kFailed, ERROR_FILE_EXISTS);
   UniqueHandle present;
-  status = open(FILE_OPEN, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE, 0, &present);
-  if (status == kAccessDenied) status = open(FILE_OPEN, kPassAccess, 0, &present);
+  status = open(FILE_OPEN, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE, kShareAll, 0,
+                &present);
+  if (status == kAccessDenied) status = open(FILE_OPEN, kPassAccess, kShareAll, 0, &present);
   if (status < 0) return FromStatus(status);
   DWORD itemAttributes = 0;
   bool link = false;
@@ -459,7 +452,7 @@ AnchorResult AnchoredFolder::MakeFile(const std::wstring& relative, ExistingFile
   present.Reset();
   UniqueHandle opened;
   const ULONG disposition = existing == ExistingFile::kReplace ? FILE_OVERWRITE : FILE_OPEN;
-  status = open(disposition, fileAccess, FILE_NON_DIRECTORY_FILE, &opened);
+  status = open(disposition, fileAccess, share, FILE_NON_DIRECTORY_FILE, &opened);
   if (status < 0) return FromStatus(status);
   status = QueryItem(opened.Get(), &itemAttributes, &link);
   if (status < 0) return FromStatus(status);
@@ -469,8 +462,7 @@ AnchorResult AnchoredFolder::MakeFile(const std::wstring& relative, ExistingFile
   return result;
 }
 
-AnchorResult AnchoredFolder::RemoveFile(const std::wstring& relative,
-                                        ReadOnlyFile readOnly) const {
+AnchorResult AnchoredFolder::RemoveFile(const std::wstring& relative, ReadOnlyFile readOnly) const {
   return DeleteItem(handle_.Get(), relative, false, readOnly);
 }
 

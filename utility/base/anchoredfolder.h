@@ -4,6 +4,8 @@
 // inspected or deleted through its own handle. A check and the use that follows it act on the
 // same handle, so no folder on the way can be swapped for a link in between (as an attacker
 // holding an opportunistic lock could do between a check by path and an open by path).
+// A link is a reparse point that stands for another name (junction, mount point, symbolic
+// link); other reparse points, such as a cloud file's placeholder, are ordinary items.
 #pragma once
 #include <windows.h>
 

@@ -86,7 +86,11 @@ void SetTimeAndAttributes(HANDLE file, const CSzArEx& db, UInt32 index) {
     if (attributes & kAttributeUnixExtension) attributes &= kAttributeUnixExtension - 1;
     info.FileAttributes = attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
   }
-  if (info.LastWriteTime.QuadPart != 0 || info.FileAttributes != 0) {
+  if (info.LastWriteTime.QuadPart == 0 && info.FileAttributes == 0) return;
+  if (SetFileInformationByHandle(file, FileBasicInfo, &info, sizeof(info))) return;
+  // An attribute word that the file system refuses does not cost the file its time.
+  info.FileAttributes = 0;
+  if (info.LastWriteTime.QuadPart != 0) {
     SetFileInformationByHandle(file, FileBasicInfo, &info, sizeof(info));
   }
 }
