@@ -394,20 +394,9 @@ AnchorResult AnchoredFolder::OpenFile(const std::wstring& relative, DWORD access
   std::wstring name;
   AnchorResult result = Walk(handle_.Get(), relative, &parent, &name);
   if (!result.Done()) return result;
-  UNICODE_STRING unicodeName;
-  unicodeName.Buffer = const_cast<PWSTR>(name.c_str());
-  unicodeName.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
-  unicodeName.MaximumLength = unicodeName.Length;
-  OBJECT_ATTRIBUTES attributes;
-  InitializeObjectAttributes(&attributes, &unicodeName, OBJ_CASE_INSENSITIVE, parent.Get(),
-                             nullptr);
-  IO_STATUS_BLOCK io = {};
-  HANDLE handle = nullptr;
-  NTSTATUS status = NtCreateFile(&handle, access | FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes,
-                                 &io, nullptr, 0, share, FILE_OPEN,
-                                 FILE_NON_DIRECTORY_FILE | kOpenOptions, nullptr, 0);
+  NTSTATUS status = OpenRelative(parent.Get(), name, access | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                 share, FILE_OPEN, FILE_NON_DIRECTORY_FILE, file);
   if (status < 0) return FromStatus(status);
-  file->Reset(handle);
   DWORD itemAttributes = 0;
   bool link = false;
   status = QueryItem(file->Get(), &itemAttributes, &link);
