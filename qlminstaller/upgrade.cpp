@@ -22,7 +22,9 @@ UpgradeVerdict CheckInstalledProduct(bool folderNamed, bool showBox) {
   const std::wstring version = engine.GetGlobalString("global_product_version");
   DebugLine(L"installed: %s %s in %s\r\n", installed.root.c_str(), installed.version.c_str(),
             installed.location.c_str());
-  if (!installed.version.empty() && CompareVersions(version, installed.version) < 0 &&
+  // Without both versions there is nothing to compare: no downgrade to refuse.
+  if (!installed.version.empty() && !version.empty() &&
+      CompareVersions(version, installed.version) < 0 &&
       !engine.GetGlobalBoolean("global_allow_downgrade")) {
     const std::wstring text =
         HostText("upgrade.downgrade", {{L"product", engine.GetGlobalString("global_product_name")},

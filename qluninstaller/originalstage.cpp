@@ -10,7 +10,6 @@
 #include "languageswitch.h"
 #include "modulepath.h"
 #include "privatefolder.h"
-#include "productidentity.h"
 #include "scopeguard.h"
 #include "scripterror.h"
 #include "scriptlanguage.h"
@@ -209,6 +208,10 @@ unsigned RunOriginal(bool silent) {
   Handover handover;
   handover.program = ModulePath();
   const std::wstring productFolder = FolderOf(handover.program);
+  // An installation into this folder that a killed run left halfway is undone before anything
+  // here is read; what it changed may have been this very uninstaller and its chunks, so a
+  // fresh run takes over.
+  if (InstallJournal::RecoverAbandonedIn(productFolder)) return RunAgain(handover.program);
   std::wstring failedFile;
   bool untrusted = false;
   const bool loaded = LoadUninstallChunks(productFolder, false, failedFile, untrusted);
@@ -222,9 +225,6 @@ unsigned RunOriginal(bool silent) {
     }
     return kUninstallRefused;
   }
-  // An installation of the product that a killed run left halfway is undone first; what it
-  // changed may have been this very uninstaller, so a fresh run takes over.
-  if (InstallJournal::RecoverAbandoned(ProductInstanceName())) return RunAgain(handover.program);
   UniqueHandle instance;
   if (!TakeInstance(productFolder, instance)) {
     messages.RefuseSecondUninstaller();

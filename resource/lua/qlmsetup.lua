@@ -516,6 +516,13 @@ end
 function Record:RegisterProduct(info)
   assert(type(info) == "table" and info.id and info.name and info.uninstaller,
          "qlmsetup.RegisterProduct: id, name and uninstaller are needed")
+  -- The installer finds an installed version by global_product_id, and the uninstall removes
+  -- the entry of that name only: another name would be an entry nobody finds or removes.
+  if type(global_product_id) == "string" and global_product_id ~= "" and
+     info.id ~= global_product_id then
+    error("qlmsetup: the product is registered as '" .. tostring(info.id) ..
+          "', but global_product_id is '" .. global_product_id .. "'", 2)
+  end
   local root = info.root or "HKLM"
   local key = UNINSTALL_KEY .. info.id
   local uninstaller = '"' .. info.uninstaller .. '"'

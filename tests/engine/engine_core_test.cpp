@@ -161,12 +161,14 @@ TEST(EngineHooks, AbsentOrNonFunctionHooksAreSkipped) {
   EXPECT_EQ(lua_gettop(L()), 0);
 }
 
-// The one preloaded module is the script library that the program carries.
+// The preloaded modules are the script library that the program carries and its host half.
 TEST(EngineBuiltins, LibrariesAndTablesAreGlobalsWithoutRequire) {
   RunChunk("libs_ok = type(string) == 'table' and type(bit32) == 'table' and type(debug) == 'table' "
       "and type(io) == 'table' and package.loaded.string == string and "
       "type(package.preload.qlmsetup) == 'function' and "
-      "next(package.preload, 'qlmsetup') == nil and next(package.preload) == 'qlmsetup'");
+      "type(package.preload['qlmsetup.core']) == 'function' "
+      "local count = 0 for _ in pairs(package.preload) do count = count + 1 end "
+      "libs_ok = libs_ok and count == 2");
   EXPECT_TRUE(Engine().GetGlobalBoolean("libs_ok"));
 }
 

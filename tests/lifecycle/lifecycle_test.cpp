@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 #include <utility>
@@ -253,6 +254,17 @@ bool KillWhen(const wchar_t* installer, const std::function<bool()>& ready) {
   return true;
 }
 
+// Starts `installer` with the harness waiting at `step` (QLM_HANG_AT) and kills it there.
+bool KilledAt(const wchar_t* installer, const wchar_t* step) {
+  TempFolder temp(L"qlmlife");
+  const std::wstring mark = temp / L"hang.txt";
+  Environment environment;
+  environment.Set(L"QLM_HANG_AT", step).Set(L"QLM_HANG_MARK", mark);
+  const bool killed = KillWhen(installer, [&] { return FileExists(mark); });
+  Sleep(500);
+  return killed;
+}
+
 bool JournalLeft() {
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\QLMInstaller\\Rollback", 0, KEY_READ, &key) !=
@@ -268,14 +280,7 @@ bool JournalLeft() {
 
 TEST_F(Lifecycle, KilledDuringAHookTheNextRunUndoesItThenInstalls) {
   const MachineSnapshot clean = CleanInstallation(L"qlm_starter_1_1");
-  TempFolder temp(L"qlmlife");
-  const std::wstring mark = temp / L"hang.txt";
-  {
-    Environment environment;
-    environment.Set(L"QLM_HANG_AT", L"RegisterProduct#1").Set(L"QLM_HANG_MARK", mark);
-    ASSERT_TRUE(KillWhen(L"qlm_starter_1_1", [&] { return FileExists(mark); }));
-  }
-  Sleep(500);
+  ASSERT_TRUE(KilledAt(L"qlm_starter_1_1", L"RegisterProduct#1"));
   ASSERT_TRUE(MachineKeyExists(kUninstallKey)) << "the killed run had registered the product";
   EXPECT_TRUE(JournalLeft());
   ASSERT_EQ(Install(L"qlm_starter_1_1"), 0u);
@@ -283,17 +288,34 @@ TEST_F(Lifecycle, KilledDuringAHookTheNextRunUndoesItThenInstalls) {
   EXPECT_EQ(clean, after) << clean.DifferencesTo(after);
 }
 
+// The uninstaller that the killed run had written is started instead of an installer: it undoes
+// the interrupted installation before it reads anything, and there is nothing left to remove.
+TEST_F(Lifecycle, KilledInstallationIsUndoneByTheUninstallerItWrote) {
+  SnapshotScope scope = Scope();
+  scope.restartDeletions = false;
+  const MachineSnapshot before = TakeSnapshot(scope);
+  ASSERT_TRUE(KilledAt(L"qlm_starter_1_1", L"RegisterProduct#1"));
+  const std::wstring uninstaller = ProductFolder() + L"\\Uninstall.exe";
+  ASSERT_TRUE(FileExists(uninstaller));
+  const ProcessResult run = RunProcess(L"\"" + uninstaller + L"\" /UninstallSilent true", 120000);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_FALSE(JournalLeft());
+  // The running uninstaller's own file (the killed run had written it) goes at the next
+  // restart, with the folder; everything else is as before.
+  MachineSnapshot after = TakeSnapshot(scope);
+  for (auto it = after.items.begin(); it != after.items.end();) {
+    const bool waiting = it->first == ProductFolder() ||
+                         it->first.rfind(ProductFolder() + L"\\Uninstall.exe", 0) == 0;
+    it = waiting ? after.items.erase(it) : std::next(it);
+  }
+  EXPECT_EQ(before, after) << before.DifferencesTo(after);
+}
+
 TEST_F(Lifecycle, KilledDuringTheExtractionTheNextRunUndoesItThenInstalls) {
   const MachineSnapshot clean = CleanInstallation(L"qlm_starter_big");
-  TempFolder temp(L"qlmlife");
-  const std::wstring mark = temp / L"hang.txt";
-  {
-    // Killed once 20 of the payload's 400 files are written, in the middle of the extraction.
-    Environment environment;
-    environment.Set(L"QLM_HANG_AT", L"file#20").Set(L"QLM_HANG_MARK", mark);
-    ASSERT_TRUE(KillWhen(L"qlm_starter_big", [&] { return FileExists(mark); }));
-  }
-  Sleep(500);
+  // Killed once 20 of the payload's 400 files are written, in the middle of the extraction.
+  ASSERT_TRUE(KilledAt(L"qlm_starter_big", L"file#20"));
   EXPECT_TRUE(FileExists(ProductFolder() + L"\\Data")) << "the killed run was extracting";
   EXPECT_TRUE(JournalLeft());
   ASSERT_EQ(Install(L"qlm_starter_big"), 0u);

@@ -203,7 +203,7 @@ TEST_F(SetupLibrary, AnErrorInsideTheLibraryNamesItsSourceLine) {
   ASSERT_NE(root, nullptr);
   const std::string source =
       ReadFileBytes(Utf8ToWide((std::string(root) + "/resource/lua/qlmsetup.lua").c_str()));
-  const size_t at = source.find("local ended, image = host.EndProcessesIn(folder, names)");
+  const size_t at = source.find("local ended, image = core.EndProcessesIn(folder, names)");
   ASSERT_NE(at, std::string::npos);
   const int line = 1 + static_cast<int>(std::count(source.begin(), source.begin() + at, '\n'));
   RunChunk(Protected("setup.EndProcessesIn(" + Quote(target_.Path()) + ", 'not a list')"));

@@ -10,6 +10,7 @@
 #include "installjournal.h"
 #include "pathcompare.h"
 #include "productidentity.h"
+#include "registrystate.h"
 #include "sha256.h"
 
 const wchar_t kIntegrityValueName[] = L"QLMSetupIntegrity";
@@ -36,27 +37,26 @@ bool SameText(const std::wstring& a, const std::wstring& b) {
 }  // namespace
 
 std::wstring FindIntegrityForFolder(const std::wstring& folder) {
-  HKEY entries = nullptr;
+  RegistryKey entries;
   const std::wstring base(kUninstallEntries, wcslen(kUninstallEntries) - 1);
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, base.c_str(), 0, KEY_READ, &entries) != ERROR_SUCCESS) {
+  if (OpenRegistryKey(HKEY_LOCAL_MACHINE, base, KEY_READ, entries) != ERROR_SUCCESS) {
     return std::wstring();
   }
   std::wstring found;
   wchar_t name[256];
   for (DWORD i = 0; found.empty(); ++i) {
     DWORD units = 256;
-    if (RegEnumKeyExW(entries, i, name, &units, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+    if (RegEnumKeyExW(entries.Get(), i, name, &units, nullptr, nullptr, nullptr, nullptr) !=
+        ERROR_SUCCESS) {
       break;
     }
-    HKEY entry = nullptr;
-    if (RegOpenKeyExW(entries, name, 0, KEY_READ, &entry) != ERROR_SUCCESS) continue;
-    const std::wstring integrity = StringValue(entry, kIntegrityValueName);
-    if (!integrity.empty() && SamePath(StringValue(entry, L"InstallLocation"), folder)) {
+    RegistryKey entry;
+    if (OpenRegistryKey(entries.Get(), name, KEY_READ, entry) != ERROR_SUCCESS) continue;
+    const std::wstring integrity = StringValue(entry.Get(), kIntegrityValueName);
+    if (!integrity.empty() && SamePath(StringValue(entry.Get(), L"InstallLocation"), folder)) {
       found = integrity;
     }
-    RegCloseKey(entry);
   }
-  RegCloseKey(entries);
   return found;
 }
 

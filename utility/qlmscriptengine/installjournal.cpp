@@ -4,6 +4,7 @@
 #include <sddl.h>
 
 #include <algorithm>
+#include <functional>
 #include <cwctype>
 
 #include "debugoutput.h"
@@ -285,19 +286,10 @@ InstallJournal::Removal InstallJournal::BeforeRemoval(const std::wstring& path) 
   if (!IsFolder(attributes)) return CopyAside(path) ? Removal::kProceed : Removal::kRefused;
   // A folder that cannot move as a whole (another volume, a file in use inside): its items
   // one by one, then the folder itself.
-  WIN32_FIND_DATAW entry;
-  HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &entry);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      const std::wstring name = entry.cFileName;
-      if (name == L"." || name == L"..") continue;
-      if (BeforeRemoval(path + L"\\" + name) == Removal::kRefused) {
-        FindClose(find);
-        return Removal::kRefused;
-      }
-    } while (FindNextFileW(find, &entry));
-    FindClose(find);
-  }
+  const bool kept = ForEachFolderItem(path, [this](const std::wstring& item, DWORD) {
+    return BeforeRemoval(item) != Removal::kRefused;
+  });
+  if (!kept) return Removal::kRefused;
   return Append({JournalKind::kRemovedFolder, {path}}) ? Removal::kProceed : Removal::kRefused;
 }
 
@@ -353,21 +345,20 @@ bool InstallJournal::BeforeValueChange(const std::wstring& root, const std::wstr
 }
 
 bool InstallJournal::NoteKeyTree(HKEY root, const std::wstring& rootName, const std::wstring& key) {
-  HKEY opened = nullptr;
-  if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return true;
-  auto close = MakeScopeGuard([opened] { RegCloseKey(opened); });
+  RegistryKey opened;
+  if (OpenRegistryKey(root, key, KEY_READ, opened) != ERROR_SUCCESS) return true;
   if (!Append({JournalKind::kRemovedKey, {rootName, key}})) return false;
   std::vector<wchar_t> name(16384);
   for (DWORD i = 0;; ++i) {
     DWORD units = static_cast<DWORD>(name.size());
-    const LONG status = RegEnumValueW(opened, i, name.data(), &units, nullptr, nullptr, nullptr, nullptr);
+    const LONG status = RegEnumValueW(opened.Get(), i, name.data(), &units, nullptr, nullptr, nullptr, nullptr);
     if (status == ERROR_NO_MORE_ITEMS) break;
     if (status != ERROR_SUCCESS) return false;
     if (!NoteValue(rootName, key, std::wstring(name.data(), units))) return false;
   }
   for (DWORD i = 0;; ++i) {
     DWORD units = static_cast<DWORD>(name.size());
-    const LONG status = RegEnumKeyExW(opened, i, name.data(), &units, nullptr, nullptr, nullptr, nullptr);
+    const LONG status = RegEnumKeyExW(opened.Get(), i, name.data(), &units, nullptr, nullptr, nullptr, nullptr);
     if (status == ERROR_NO_MORE_ITEMS) break;
     if (status != ERROR_SUCCESS) return false;
     if (!NoteKeyTree(root, rootName, key + L"\\" + std::wstring(name.data(), units))) return false;
@@ -466,18 +457,40 @@ void InstallJournal::RollBack() {
   Finish(false);
 }
 
-bool InstallJournal::RecoverAbandoned(const std::wstring& product) {
-  // An elevated run trusts only what administrators wrote: a pointer in HKCU could have been
-  // planted by an unelevated program of the same user.
-  const HKEY root = ProcessIsElevated() ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
-  const std::wstring folder = ReadJournalPointer(root, product);
-  if (folder.empty()) return false;
+namespace {
+
+// Whether an entry names a path inside `folder` (given with its trailing backslash).
+bool NamesPathIn(const JournalEntry& entry, const std::wstring& folder) {
+  switch (entry.kind) {
+    case JournalKind::kKey:
+    case JournalKind::kValue:
+    case JournalKind::kRemovedKey:
+    case JournalKind::kCommitted:
+      return false;
+    default:
+      break;
+  }
+  for (const std::wstring& field : entry.fields) {
+    if (field.size() >= folder.size() &&
+        CompareStringOrdinal(field.c_str(), static_cast<int>(folder.size()), folder.c_str(),
+                             static_cast<int>(folder.size()), TRUE) == CSTR_EQUAL) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Completes the journal in `folder` of `product`'s pointer below `root`, when `wanted` says
+// so of its entries. False when there was none to complete (or a running installer holds it).
+bool Recover(HKEY root, const std::wstring& product, const std::wstring& folder,
+             const std::function<bool(const std::vector<JournalEntry>&)>& wanted) {
   // Without sharing: a journal that its installer still writes cannot be opened so.
   UniqueHandle file(CreateFileW((folder + L"\\" + kJournalFileName).c_str(), GENERIC_READ | DELETE,
                                 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file && GetLastError() == ERROR_SHARING_VIOLATION) return false;
   std::vector<JournalEntry> entries;
   const bool read = file && ReadJournal(file.Get(), entries);
+  if (read && !wanted(entries)) return false;
   const bool committed = read && IsCommitted(entries);
   if (committed) {
     DebugLine(L"journal: finishing the completed installation of %s\r\n", folder.c_str());
@@ -490,4 +503,36 @@ bool InstallJournal::RecoverAbandoned(const std::wstring& product) {
   RemoveJournalFolder(folder, committed);
   DeleteJournalPointer(root, product);
   return read;
+}
+
+// An elevated run trusts only what administrators wrote: a pointer in HKCU could have been
+// planted by an unelevated program of the same user.
+HKEY PointerRoot() { return ProcessIsElevated() ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
+
+}  // namespace
+
+bool InstallJournal::RecoverAbandoned(const std::wstring& product) {
+  const HKEY root = PointerRoot();
+  const std::wstring folder = ReadJournalPointer(root, product);
+  return !folder.empty() &&
+         Recover(root, product, folder, [](const std::vector<JournalEntry>&) { return true; });
+}
+
+bool InstallJournal::RecoverAbandonedIn(const std::wstring& installFolder) {
+  const HKEY root = PointerRoot();
+  const std::wstring inside = installFolder.empty() || installFolder.back() == L'\\'
+                                  ? installFolder
+                                  : installFolder + L'\\';
+  bool recovered = false;
+  for (const auto& pointer : JournalPointers(root)) {
+    recovered = Recover(root, pointer.first, pointer.second,
+                        [&inside](const std::vector<JournalEntry>& entries) {
+                          return std::any_of(entries.begin(), entries.end(),
+                                             [&inside](const JournalEntry& entry) {
+                                               return NamesPathIn(entry, inside);
+                                             });
+                        }) ||
+                recovered;
+  }
+  return recovered;
 }

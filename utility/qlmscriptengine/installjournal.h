@@ -78,6 +78,9 @@ class InstallJournal {
   // finishes its commit. A journal still held by a running installer is left alone. True
   // when there was one to complete.
   static bool RecoverAbandoned(const std::wstring& product);
+  // The same for every abandoned journal that names something inside `folder`: what an
+  // uninstaller started from an installation folder completes before it reads anything there.
+  static bool RecoverAbandonedIn(const std::wstring& folder);
 
  private:
   InstallJournal() = default;

@@ -31,16 +31,12 @@ bool CreateJournalFolder(std::wstring& folder, HKEY& pointerRoot) {
 }
 
 bool WriteJournalPointer(HKEY root, const std::wstring& product, const std::wstring& folder) {
-  HKEY key = nullptr;
-  if (RegCreateKeyExW(root, kPointerKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
-                      nullptr, &key, nullptr) != ERROR_SUCCESS) {
-    return false;
-  }
-  const LONG status =
-      RegSetValueExW(key, product.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
-                     static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
-  RegCloseKey(key);
-  return status == ERROR_SUCCESS;
+  RegistryValueState value;
+  value.exists = true;
+  value.type = REG_SZ;
+  const auto* bytes = reinterpret_cast<const BYTE*>(folder.c_str());
+  value.data.assign(bytes, bytes + (folder.size() + 1) * sizeof(wchar_t));
+  return RestoreValueState(root, kPointerKey, product, value);
 }
 
 std::wstring ReadJournalPointer(HKEY root, const std::wstring& product) {
@@ -54,10 +50,25 @@ std::wstring ReadJournalPointer(HKEY root, const std::wstring& product) {
 }
 
 void DeleteJournalPointer(HKEY root, const std::wstring& product) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(root, kPointerKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
-  RegDeleteValueW(key, product.c_str());
-  RegCloseKey(key);
+  RestoreValueState(root, kPointerKey, product, RegistryValueState());
   // No empty keys of ours stay behind.
   if (DeleteKeyIfEmpty(root, kPointerKey)) DeleteKeyIfEmpty(root, kProgramKey);
+}
+
+std::vector<std::pair<std::wstring, std::wstring>> JournalPointers(HKEY root) {
+  std::vector<std::pair<std::wstring, std::wstring>> pointers;
+  RegistryKey key;
+  if (OpenRegistryKey(root, kPointerKey, KEY_READ, key) != ERROR_SUCCESS) return pointers;
+  std::vector<wchar_t> name(16384);
+  for (DWORD i = 0;; ++i) {
+    DWORD units = static_cast<DWORD>(name.size());
+    if (RegEnumValueW(key.Get(), i, name.data(), &units, nullptr, nullptr, nullptr, nullptr) !=
+        ERROR_SUCCESS) {
+      break;
+    }
+    const std::wstring product(name.data(), units);
+    const std::wstring folder = ReadJournalPointer(root, product);
+    if (!folder.empty()) pointers.emplace_back(product, folder);
+  }
+  return pointers;
 }

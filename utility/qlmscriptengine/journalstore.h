@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 // The journal file in the journal's folder.
 extern const wchar_t kJournalFileName[];
@@ -16,3 +18,5 @@ bool CreateJournalFolder(std::wstring& folder, HKEY& pointerRoot);
 bool WriteJournalPointer(HKEY root, const std::wstring& product, const std::wstring& folder);
 std::wstring ReadJournalPointer(HKEY root, const std::wstring& product);
 void DeleteJournalPointer(HKEY root, const std::wstring& product);
+// Every pointer below `root`: product name and folder.
+std::vector<std::pair<std::wstring, std::wstring>> JournalPointers(HKEY root);

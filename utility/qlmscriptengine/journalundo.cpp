@@ -50,16 +50,10 @@ bool RemoveTree(const std::wstring& path, DWORD attributes) {
     return false;
   }
   bool clean = true;
-  WIN32_FIND_DATAW entry;
-  HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &entry);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      const std::wstring name = entry.cFileName;
-      if (name == L"." || name == L"..") continue;
-      clean = RemoveTree(path + L"\\" + name, entry.dwFileAttributes) && clean;
-    } while (FindNextFileW(find, &entry));
-    FindClose(find);
-  }
+  ForEachFolderItem(path, [&clean](const std::wstring& item, DWORD itemAttributes) {
+    clean = RemoveTree(item, itemAttributes) && clean;
+    return true;
+  });
   if (RemoveDirectoryW(path.c_str())) return clean;
   LeaveForRestart(path);
   return false;
@@ -107,22 +101,22 @@ void UndoValue(const JournalEntry& entry) {
 }
 
 void CreateKey(const JournalEntry& entry) {
-  HKEY key = nullptr;
+  RegistryKey key;
   HKEY root = RegistryRoot(entry.fields[0]);
-  if (root && RegCreateKeyExW(root, entry.fields[1].c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                              KEY_READ, nullptr, &key, nullptr) == ERROR_SUCCESS) {
-    RegCloseKey(key);
+  if (root) {
+    RegCreateKeyExW(root, entry.fields[1].c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ,
+                    nullptr, key.Out(), nullptr);
   }
 }
 
 // Takes `path` off the list of deletions at the next restart.
 void CancelRestartDeletion(const std::wstring& path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
-                    &key) != ERROR_SUCCESS) {
+  RegistryKey opened;
+  if (OpenRegistryKey(HKEY_LOCAL_MACHINE, kSessionManagerKey, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                      opened) != ERROR_SUCCESS) {
     return;
   }
-  auto closeKey = MakeScopeGuard([key] { RegCloseKey(key); });
+  const HKEY key = opened.Get();
   DWORD size = 0;
   if (RegQueryValueExW(key, kPendingRenames, nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS) {
     return;
@@ -187,6 +181,21 @@ void RestoreSecurity(const std::wstring& path, const std::wstring& sddl) {
 }
 
 }  // namespace
+
+bool ForEachFolderItem(const std::wstring& folder,
+                       const std::function<bool(const std::wstring& path, DWORD attributes)>& visit) {
+  WIN32_FIND_DATAW entry;
+  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return true;
+  bool going = true;
+  do {
+    const std::wstring name = entry.cFileName;
+    if (name == L"." || name == L"..") continue;
+    going = visit(folder + L"\\" + name, entry.dwFileAttributes);
+  } while (going && FindNextFileW(find, &entry));
+  FindClose(find);
+  return going;
+}
 
 bool RemoveJournalItem(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());

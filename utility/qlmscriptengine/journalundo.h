@@ -1,6 +1,9 @@
 // What the rollback journal does with its entries: undoing a change, and after the commit
 // removing the copies it kept aside.
 #pragma once
+#include <windows.h>
+
+#include <functional>
 #include <string>
 
 #include "journalentry.h"
@@ -14,3 +17,8 @@ void DiscardJournalBackup(const JournalEntry& entry);
 // following a link); what cannot go is left for the next restart. True when nothing is left
 // for the restart.
 bool RemoveJournalItem(const std::wstring& path);
+
+// Calls `visit` with each item of `folder` (not "." and "..") and its attributes as the listing
+// gives them, until it returns false; false then.
+bool ForEachFolderItem(const std::wstring& folder,
+                       const std::function<bool(const std::wstring& path, DWORD attributes)>& visit);

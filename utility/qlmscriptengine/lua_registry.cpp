@@ -25,24 +25,8 @@ int PushRefusal(lua_State* L) {
   return 1;
 }
 
-class KeyGuard {
- public:
-  KeyGuard() = default;
-  KeyGuard(const KeyGuard&) = delete;
-  KeyGuard& operator=(const KeyGuard&) = delete;
-  ~KeyGuard() {
-    if (key_) RegCloseKey(key_);
-  }
-  HKEY* Out() { return &key_; }
-  HKEY Get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
-
-LONG OpenKey(HKEY root, const std::wstring& subkey, KeyGuard& key) {
-  if (root == nullptr) return ERROR_INVALID_HANDLE;
-  return RegOpenKeyExW(root, subkey.c_str(), 0, kAccess, key.Out());
+LONG OpenKey(HKEY root, const std::wstring& subkey, RegistryKey& key) {
+  return OpenRegistryKey(root, subkey, kAccess, key);
 }
 
 // Text of a REG_SZ or REG_EXPAND_SZ value: everything before the first zero unit.
@@ -128,7 +112,7 @@ LONG DeleteKey(HKEY parent, const wchar_t* name) {
 // Depth first: every subkey below `name`, then `name` itself; the first failure ends it.
 LONG DeleteTree(HKEY parent, const wchar_t* name) {
   {
-    KeyGuard key;
+    RegistryKey key;
     LONG status = RegOpenKeyExW(parent, name, 0, kAccess, key.Out());
     if (status != ERROR_SUCCESS) return status;
     for (;;) {
@@ -154,7 +138,7 @@ void DeleteKeyTree(const std::wstring& rootName, const std::wstring& subkey) {
     DebugLine(L"DeleteSubKey refused: no subkey below %s\r\n", rootName.c_str());
     return;
   }
-  KeyGuard root;
+  RegistryKey root;
   HKEY rootKey = RegistryRoot(rootName);
   LONG status =
       rootKey ? RegOpenKeyExW(rootKey, nullptr, 0, kAccess, root.Out()) : ERROR_INVALID_HANDLE;
@@ -169,7 +153,7 @@ void DeleteKeyTree(const std::wstring& rootName, const std::wstring& subkey) {
 }
 
 void DeleteValue(lua_State* L, const std::wstring& rootName, const std::wstring& subkey) {
-  KeyGuard key;
+  RegistryKey key;
   if (OpenKey(RegistryRoot(rootName), subkey, key) != ERROR_SUCCESS) return;
   std::wstring name = TextArgument(L, 3);
   RegDeleteValueW(key.Get(), name.c_str());
@@ -182,7 +166,7 @@ int Lua_RegQuery(lua_State* L) {
   std::wstring rootName = TextArgument(L, 1);
   std::wstring subkey = TextArgument(L, 2);
   std::wstring name = TextArgument(L, 3);
-  KeyGuard key;
+  RegistryKey key;
   if (OpenKey(RegistryRoot(rootName), subkey, key) != ERROR_SUCCESS) {
     lua_pushnil(L);
     return 1;
@@ -206,7 +190,7 @@ int Lua_RegQuery(lua_State* L) {
 int Lua_RegAdd(lua_State* L) {
   std::wstring rootName = TextArgument(L, 1);
   std::wstring subkey = TextArgument(L, 2);
-  KeyGuard key;
+  RegistryKey key;
   HKEY root = RegistryRoot(rootName);
   if (root && !InstallJournal::Instance().BeforeValueChange(rootName, subkey, TextArgument(L, 3))) {
     lua_pushboolean(L, 0);

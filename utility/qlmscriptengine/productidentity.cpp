@@ -5,6 +5,7 @@
 #include <cwctype>
 
 #include "qlmscriptengine.h"
+#include "registrystate.h"
 
 const wchar_t kDefaultInstanceName[] = L"Global\\{A043B702-166A-4FB8-9733-E2BC4713F36F}";
 const wchar_t kUninstallEntries[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
@@ -59,9 +60,7 @@ bool FindInstalledProduct(const std::wstring& id, InstalledProduct& product) {
   const std::wstring key = kUninstallEntries + id;
   for (const auto& root : {std::make_pair(L"HKLM", HKEY_LOCAL_MACHINE),
                            std::make_pair(L"HKCU", HKEY_CURRENT_USER)}) {
-    HKEY opened = nullptr;
-    if (RegOpenKeyExW(root.second, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) continue;
-    RegCloseKey(opened);
+    if (!RegistryKeyExists(root.second, key)) continue;
     product.root = root.first;
     product.location = StringValue(root.second, key, L"InstallLocation");
     product.version = StringValue(root.second, key, L"DisplayVersion");

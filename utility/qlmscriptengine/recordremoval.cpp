@@ -225,16 +225,7 @@ class Remover {
     HKEY rootKey = RegistryRoot(root);
     if (rootKey == nullptr || KeyPlace(root, key) == 0) return Skip(L"key " + root + L"\\" + key);
     if (journal_.Armed()) {
-      HKEY opened = nullptr;
-      if (RegOpenKeyExW(rootKey, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return;
-      DWORD subkeys = 0;
-      DWORD values = 0;
-      const bool empty = RegQueryInfoKeyW(opened, nullptr, nullptr, nullptr, &subkeys, nullptr,
-                                          nullptr, &values, nullptr, nullptr, nullptr,
-                                          nullptr) == ERROR_SUCCESS &&
-                         subkeys == 0 && values == 0;
-      RegCloseKey(opened);
-      if (!empty) return;
+      if (!RegistryKeyIsEmpty(rootKey, key)) return;
       if (!journal_.BeforeKeyRemoval(root, key)) return Fail(root + L"\\" + key, ERROR_ACCESS_DENIED);
     }
     DeleteKeyIfEmpty(rootKey, key);

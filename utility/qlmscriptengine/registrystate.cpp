@@ -2,23 +2,6 @@
 
 namespace {
 
-class OpenKey {
- public:
-  OpenKey(HKEY root, const std::wstring& key, REGSAM access)
-      : status_(root ? RegOpenKeyExW(root, key.c_str(), 0, access, &key_) : ERROR_INVALID_HANDLE) {}
-  OpenKey(const OpenKey&) = delete;
-  OpenKey& operator=(const OpenKey&) = delete;
-  ~OpenKey() {
-    if (status_ == ERROR_SUCCESS) RegCloseKey(key_);
-  }
-  LONG Status() const { return status_; }
-  HKEY Get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-  LONG status_;
-};
-
 int HexDigit(wchar_t c) {
   if (c >= L'0' && c <= L'9') return c - L'0';
   if (c >= L'A' && c <= L'F') return c - L'A' + 10;
@@ -27,6 +10,10 @@ int HexDigit(wchar_t c) {
 }
 
 }  // namespace
+
+LONG OpenRegistryKey(HKEY root, const std::wstring& key, REGSAM access, RegistryKey& opened) {
+  return root ? RegOpenKeyExW(root, key.c_str(), 0, access, opened.Out()) : ERROR_INVALID_HANDLE;
+}
 
 HKEY RegistryRoot(const std::wstring& name) {
   struct RootName {
@@ -46,26 +33,27 @@ HKEY RegistryRoot(const std::wstring& name) {
 bool ReadValueState(HKEY root, const std::wstring& key, const std::wstring& name,
                     RegistryValueState& state) {
   state = RegistryValueState();
-  OpenKey opened(root, key, KEY_READ);
-  if (opened.Status() == ERROR_FILE_NOT_FOUND) return true;
-  if (opened.Status() != ERROR_SUCCESS) return false;
+  RegistryKey opened;
+  const LONG status = OpenRegistryKey(root, key, KEY_READ, opened);
+  if (status == ERROR_FILE_NOT_FOUND) return true;
+  if (status != ERROR_SUCCESS) return false;
   DWORD size = 0;
-  LONG status = RegQueryValueExW(opened.Get(), name.c_str(), nullptr, nullptr, nullptr, &size);
+  LONG query = RegQueryValueExW(opened.Get(), name.c_str(), nullptr, nullptr, nullptr, &size);
   // The value may grow between asking for its size and reading it: a few attempts.
-  for (int attempt = 0; attempt < 4 && status != ERROR_FILE_NOT_FOUND; ++attempt) {
-    if (status != ERROR_SUCCESS && status != ERROR_MORE_DATA) return false;
+  for (int attempt = 0; attempt < 4 && query != ERROR_FILE_NOT_FOUND; ++attempt) {
+    if (query != ERROR_SUCCESS && query != ERROR_MORE_DATA) return false;
     state.data.resize(size);
     DWORD read = size;
-    status = RegQueryValueExW(opened.Get(), name.c_str(), nullptr, &state.type,
-                              state.data.empty() ? nullptr : state.data.data(), &read);
-    if (status == ERROR_SUCCESS) {
+    query = RegQueryValueExW(opened.Get(), name.c_str(), nullptr, &state.type,
+                             state.data.empty() ? nullptr : state.data.data(), &read);
+    if (query == ERROR_SUCCESS) {
       state.data.resize(read);
       state.exists = true;
       return true;
     }
     size = read;
   }
-  if (status != ERROR_FILE_NOT_FOUND) return false;
+  if (query != ERROR_FILE_NOT_FOUND) return false;
   state = RegistryValueState();
   return true;
 }
@@ -73,9 +61,10 @@ bool ReadValueState(HKEY root, const std::wstring& key, const std::wstring& name
 bool RestoreValueState(HKEY root, const std::wstring& key, const std::wstring& name,
                        const RegistryValueState& state) {
   if (!state.exists) {
-    OpenKey opened(root, key, KEY_SET_VALUE);
-    if (opened.Status() == ERROR_FILE_NOT_FOUND) return true;
-    if (opened.Status() != ERROR_SUCCESS) return false;
+    RegistryKey opened;
+    const LONG open = OpenRegistryKey(root, key, KEY_SET_VALUE, opened);
+    if (open == ERROR_FILE_NOT_FOUND) return true;
+    if (open != ERROR_SUCCESS) return false;
     const LONG status = RegDeleteValueW(opened.Get(), name.c_str());
     return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
   }
@@ -92,23 +81,23 @@ bool RestoreValueState(HKEY root, const std::wstring& key, const std::wstring& n
 }
 
 bool RegistryKeyExists(HKEY root, const std::wstring& key) {
-  return OpenKey(root, key, KEY_READ).Status() == ERROR_SUCCESS;
+  RegistryKey opened;
+  return OpenRegistryKey(root, key, KEY_READ, opened) == ERROR_SUCCESS;
+}
+
+bool RegistryKeyIsEmpty(HKEY root, const std::wstring& key) {
+  RegistryKey opened;
+  if (OpenRegistryKey(root, key, KEY_READ, opened) != ERROR_SUCCESS) return false;
+  DWORD subkeys = 0;
+  DWORD values = 0;
+  return RegQueryInfoKeyW(opened.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
+                          &values, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+         subkeys == 0 && values == 0;
 }
 
 bool DeleteKeyIfEmpty(HKEY root, const std::wstring& key) {
-  {
-    OpenKey opened(root, key, KEY_READ);
-    if (opened.Status() == ERROR_FILE_NOT_FOUND) return true;
-    if (opened.Status() != ERROR_SUCCESS) return false;
-    DWORD subkeys = 0;
-    DWORD values = 0;
-    if (RegQueryInfoKeyW(opened.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
-                         &values, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
-        subkeys != 0 || values != 0) {
-      return false;
-    }
-  }
-  return RegDeleteKeyW(root, key.c_str()) == ERROR_SUCCESS;
+  if (!RegistryKeyExists(root, key)) return true;
+  return RegistryKeyIsEmpty(root, key) && RegDeleteKeyW(root, key.c_str()) == ERROR_SUCCESS;
 }
 
 std::wstring HexText(const std::vector<BYTE>& bytes) {

@@ -6,6 +6,25 @@
 #include <string>
 #include <vector>
 
+// Owns an open registry key and closes it.
+class RegistryKey {
+ public:
+  RegistryKey() = default;
+  RegistryKey(const RegistryKey&) = delete;
+  RegistryKey& operator=(const RegistryKey&) = delete;
+  ~RegistryKey() {
+    if (key_) RegCloseKey(key_);
+  }
+  HKEY* Out() { return &key_; }
+  HKEY Get() const { return key_; }
+
+ private:
+  HKEY key_ = nullptr;
+};
+
+// Opens `key` below `root` (null gives ERROR_INVALID_HANDLE); the system's status.
+LONG OpenRegistryKey(HKEY root, const std::wstring& key, REGSAM access, RegistryKey& opened);
+
 // The predefined root of a root name ("HKLM", "HKCU", "HKCR", "HKU", "HKCC"); null for any
 // other text. Names are compared exactly, as Lua_RegAdd takes them.
 HKEY RegistryRoot(const std::wstring& name);
@@ -24,6 +43,8 @@ bool RestoreValueState(HKEY root, const std::wstring& key, const std::wstring& n
                        const RegistryValueState& state);
 
 bool RegistryKeyExists(HKEY root, const std::wstring& key);
+// True when the key exists and holds neither values nor subkeys.
+bool RegistryKeyIsEmpty(HKEY root, const std::wstring& key);
 // Deletes the key when it holds neither values nor subkeys; true when it is gone.
 bool DeleteKeyIfEmpty(HKEY root, const std::wstring& key);
 

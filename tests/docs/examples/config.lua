@@ -5,3 +5,7 @@ global_install_mutex_guid = "Global\\QLMDocsExamples"
 global_install_path = os.getenv("QLM_DOC_FOLDER")
 global_enable_ss_install = true
 global_ss_install = true
+-- The product's own key and uninstall entry, which the examples write and remove.
+global_product_key = "Software\\QLMDocs Vendor\\Product"
+global_product_id = "QLMDocsExample"
+global_product_version = "1.0"
