@@ -90,6 +90,21 @@ BackUpPath = nil
 ---speaks it). Absent: the programs' own texts. The command line's /LANG=<tag> wins.
 ---@type string
 global_language = nil
+---Name of the product's entry in the list of installed programs (the id of
+---record:RegisterProduct). By it the installer finds an installed version, installs into its
+---folder and refuses an older version over it; the uninstall removes that entry only.
+---@type string
+global_product_id = nil
+---This version, compared as dotted numbers with the installed entry's DisplayVersion.
+---@type string
+global_product_version = nil
+---The product's own registry key: the uninstall removes values and keys below it (and below
+---its uninstall entry) only.
+---@type string
+global_product_key = nil
+---true: an older version may be installed over a newer one.
+---@type boolean
+global_allow_downgrade = nil
 
 ------------------------------------------------------------------------------------------
 -- Globals written by the host.
@@ -117,6 +132,13 @@ global_install_progress_pos = nil
 ---scripts are loaded, before QLMSE_BeforeInit; nil when nothing was chosen.
 ---@type string|nil
 global_chosen_language = nil
+---DisplayVersion of the installed product (global_product_id), written after
+---QLMSE_BeforeInit; "" when it is not installed.
+---@type string
+global_installed_version = nil
+---InstallLocation of the installed product; "" when it is not installed.
+---@type string
+global_installed_path = nil
 
 ------------------------------------------------------------------------------------------
 -- Installation functions.

@@ -15,10 +15,11 @@ local Record = {}
 ---@field removed integer the number of files deleted
 ---@field kept string[] folders left because they hold files of their own
 ---@field atRestart string[] paths left for the next restart (in use)
+---@field skipped string[] entries outside the product, left alone
 
 ---The entry in the list of installed programs.
 ---@class QlmSetupProduct
----@field id string the key name under ...\CurrentVersion\Uninstall
+---@field id string the key name under ...\CurrentVersion\Uninstall (global_product_id)
 ---@field name string DisplayName
 ---@field uninstaller string the uninstaller's full path (quoted in the uninstall strings)
 ---@field version? string DisplayVersion
@@ -31,8 +32,11 @@ local Record = {}
 ---@field Record QlmSetupRecord the methods of every record, for recipes of your own
 local setup = {}
 
----Creates the installation folder and its record (or adds to an earlier record) and returns the
----record. Raises an error for a drive root or when the folder or record cannot be made.
+---Creates the installation folder and a new record and returns the record. An earlier
+---installation's record there (or in the registered installation's folder) is replaced; what
+---it names and this installation does not write goes once the installation is complete.
+---Raises an error for a drive root, a folder that is a link, or when the folder or record
+---cannot be made.
 ---@param folder string
 ---@return QlmSetupRecord
 function setup.OpenRecord(folder) end
@@ -96,8 +100,10 @@ function setup.EndProcessesIn(folder, names) end
 ---@return boolean
 function setup.IsLink(path) end
 
----Removes what the record of `folder` names, backwards, and nothing else. Raises an error (and
----removes nothing) when there is no record or the folder has become a link.
+---Removes what the record of `folder` names, backwards, and nothing else, and only what the
+---product owns (its folder, its shortcuts, global_product_key and its uninstall entry). Raises an
+---error (and removes nothing) when there is no record, the folder has become a link, or an
+---elevated uninstall cannot trust the record.
 ---@param folder string
 ---@return QlmSetupSummary
 function setup.RemoveRecorded(folder) end

@@ -40,7 +40,9 @@ const std::set<std::string>& ConfigurationGlobals() {
       "global_install_basepath", "global_main_app_name", "global_start_parameter",
       "global_startuseexplorer_level", "global_startup_check_visable", "global_startup_check",
       "global_install_progress_elapse", "global_install_progress_pos", "global_language",
-      "global_chosen_language"};
+      "global_chosen_language", "global_product_id", "global_product_version",
+      "global_product_key", "global_allow_downgrade", "global_installed_version",
+      "global_installed_path"};
   return names;
 }
 
