@@ -484,6 +484,10 @@ end
 --- create and the value.
 function Record:RegWrite(root, key, name, valueType, data)
   root_of(root)
+  -- Checked before anything is written: the record could not name such a key or value.
+  if tostring(key):find("[\t\r\n]") or tostring(name):find("[\t\r\n]") then
+    error("qlmsetup: a name with a tab or line break cannot be recorded: " .. key .. "\\" .. name, 2)
+  end
   local created = {}
   local path = nil
   for part in key:gmatch("[^\\]+") do

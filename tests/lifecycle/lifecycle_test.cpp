@@ -390,6 +390,49 @@ TEST_F(Lifecycle, ReplacingARunningProgramAsksForARestart) {
   EXPECT_TRUE(waiting) << "the old program is deleted at the next restart";
 }
 
+// global_allow_downgrade lets the older version in; it replaces the newer one as an upgrade
+// would: what only the newer version shipped goes.
+TEST_F(Lifecycle, AnAllowedDowngradeReplacesTheNewerVersion) {
+  ASSERT_EQ(Install(L"qlm_starter_1_1"), 0u);
+  ASSERT_TRUE(FileExists(ProductFolder() + L"\\Monitor.exe"));
+  ASSERT_EQ(Install(L"qlm_starter_0_9_allowed"), 0u);
+  EXPECT_EQ(MachineString(kUninstallKey, L"DisplayVersion"), L"0.9.0");
+  EXPECT_FALSE(FileExists(ProductFolder() + L"\\Monitor.exe")) << "only 1.1 shipped it";
+  EXPECT_TRUE(FileExists(ProductFolder() + L"\\Notes\\OldNotes.txt"));
+}
+
+// A product installed in another folder than the proposed one: the next version installs
+// there; one that the command line sends to a third folder moves it, taking the old folder's
+// files of the product away and leaving the user's.
+TEST_F(Lifecycle, AnUpgradeStaysWhereTheProductIsOrMovesItWhole) {
+  const std::wstring elsewhere = L"C:\\QLMElsewhere\\My Product";
+  const std::wstring moved = L"C:\\QLMMoved\\My Product";
+  auto remove = MakeScopeGuard([] {
+    RemoveTree(L"C:\\QLMElsewhere");
+    RemoveTree(L"C:\\QLMMoved");
+  });
+  ASSERT_EQ(Install(L"qlm_starter_1_0", L"/VERYSILENT /DIR=\"" + elsewhere + L"\""), 0u);
+  ASSERT_TRUE(WriteFileBytes(elsewhere + L"\\mine.txt", "the user's"));
+
+  ASSERT_EQ(Install(L"qlm_starter_1_1", L"/VERYSILENT"), 0u);
+  EXPECT_EQ(MachineString(kUninstallKey, L"InstallLocation"), elsewhere);
+  EXPECT_TRUE(FileExists(elsewhere + L"\\Monitor.exe"));
+  EXPECT_FALSE(FileExists(elsewhere + L"\\Notes"));
+  EXPECT_FALSE(FileExists(ProductFolder())) << "no second copy in the proposed folder";
+
+  ASSERT_EQ(Install(L"qlm_starter_1_1", L"/VERYSILENT /DIR=\"" + moved + L"\""), 0u);
+  EXPECT_EQ(MachineString(kUninstallKey, L"InstallLocation"), moved);
+  EXPECT_TRUE(FileExists(moved + L"\\Monitor.exe"));
+  SnapshotScope left;
+  left.folders = {L"C:\\QLMElsewhere"};
+  left.restartDeletions = false;
+  MachineSnapshot old = TakeSnapshot(left);
+  size_t items = 0;
+  for (const auto& item : old.items) items += item.first.rfind(L"C:\\QLMElsewhere", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(old.items[elsewhere + L"\\mine.txt"], Sha256Hex("the user's", 10));
+  EXPECT_EQ(items, 3u) << "the old folders and the user's file, nothing of the product";
+}
+
 // ---------------------------------------------------------------------------------------
 // What the uninstaller obeys.
 

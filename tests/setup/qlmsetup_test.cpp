@@ -184,6 +184,10 @@ TEST_F(SetupLibrary, FailuresNameWhatFailed) {
       {"setup.OpenRecord(" + folder + "):RegWrite('HKXX', 'Software', 'v', 'REG_SZ', 'x')",
        "'HKXX' is no registry root"},
       {"setup.OpenRecord('C:\\\\')", "refusing a drive root"},
+      // A record line cannot hold a tab or a line break: nothing is written.
+      {"setup.OpenRecord(" + folder + "):RegWrite('HKCU', 'Software\\\\QLMSetupTest', 'a\\tb', "
+       "'REG_SZ', 'x')",
+       "a name with a tab or line break cannot be recorded"},
       {"setup.RemoveRecorded(" + Quote(elsewhere_.Path()) + ")",
        "there is no install record " + WideToUtf8(elsewhere_ / L"Uninstall.rec")},
       // Named where the script calls it, not as "attempt to call a nil value".

@@ -255,14 +255,15 @@ bool InstallJournal::BeforeFileWrite(const std::wstring& path) {
   if (!armed_ || touched_.count(Identity(path))) return true;
   const DWORD attributes = ItemAttributes(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) {
-    if (!NoteMissingFolders(ParentOf(path))) return false;
+    if (!NoteMissingFolders(ParentOf(path)) || !Append({JournalKind::kFile, {path}})) return false;
     touched_.insert(Identity(path));
-    return Append({JournalKind::kFile, {path}});
+    return true;
   }
   // A folder in the file's place makes the write fail by itself.
   if (IsFolder(attributes)) return true;
+  if (!MoveAside(path) && !CopyAside(path)) return false;
   touched_.insert(Identity(path));
-  return MoveAside(path) || CopyAside(path);
+  return true;
 }
 
 bool InstallJournal::BeforeFileChange(const std::wstring& path) {
@@ -271,8 +272,9 @@ bool InstallJournal::BeforeFileChange(const std::wstring& path) {
   const DWORD attributes = ItemAttributes(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) return BeforeFileWrite(path);
   if (IsFolder(attributes)) return true;
+  if (!CopyAside(path)) return false;
   touched_.insert(Identity(path));
-  return CopyAside(path);
+  return true;
 }
 
 InstallJournal::Removal InstallJournal::BeforeRemoval(const std::wstring& path) {
@@ -302,8 +304,9 @@ bool InstallJournal::BeforeRename(const std::wstring& from, const std::wstring& 
     return false;
   }
   if (attributes == INVALID_FILE_ATTRIBUTES && !NoteMissingFolders(ParentOf(to))) return false;
+  if (!Append({JournalKind::kMoved, {from, to}})) return false;
   touched_.insert(Identity(to));
-  return Append({JournalKind::kMoved, {from, to}});
+  return true;
 }
 
 bool InstallJournal::NoteValue(const std::wstring& rootName, const std::wstring& key,
@@ -316,10 +319,13 @@ bool InstallJournal::NoteValue(const std::wstring& rootName, const std::wstring&
               name.c_str());
     return false;
   }
+  if (!Append({JournalKind::kValue,
+               {rootName, key, name, state.exists ? std::to_wstring(state.type) : L"-",
+                HexText(state.data)}})) {
+    return false;
+  }
   touched_.insert(identity);
-  return Append({JournalKind::kValue,
-                 {rootName, key, name, state.exists ? std::to_wstring(state.type) : L"-",
-                  HexText(state.data)}});
+  return true;
 }
 
 bool InstallJournal::BeforeValueChange(const std::wstring& root, const std::wstring& key,
@@ -337,8 +343,8 @@ bool InstallJournal::BeforeValueChange(const std::wstring& root, const std::wstr
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
     const std::wstring identity = L"key:" + Identity(root + L"\\" + *it);
     if (touched_.count(identity)) continue;
-    touched_.insert(identity);
     if (!Append({JournalKind::kKey, {root, *it}})) return false;
+    touched_.insert(identity);
   }
   // Noted also in a new key: the key can only go again once the value is gone.
   return NoteValue(root, key, name);
@@ -376,8 +382,9 @@ bool InstallJournal::BeforeKeyRemoval(const std::wstring& root, const std::wstri
 bool InstallJournal::NoteNewFile(const std::wstring& path) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (!armed_ || touched_.count(Identity(path))) return true;
+  if (!Append({JournalKind::kFile, {path}})) return false;
   touched_.insert(Identity(path));
-  return Append({JournalKind::kFile, {path}});
+  return true;
 }
 
 bool InstallJournal::BeforeRestartRegistration(const std::wstring& path) {
@@ -390,9 +397,9 @@ bool InstallJournal::BeforeSecurityChange(const std::wstring& path) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (!armed_ || touched_.count(L"security:" + Identity(path))) return true;
   const std::wstring old = SecurityText(path);
-  if (old.empty()) return false;
+  if (old.empty() || !Append({JournalKind::kSecurity, {path, old}})) return false;
   touched_.insert(L"security:" + Identity(path));
-  return Append({JournalKind::kSecurity, {path, old}});
+  return true;
 }
 
 bool InstallJournal::CreatedFolder(const std::wstring& folder) const {
