@@ -13,8 +13,7 @@
 UpgradeVerdict CheckInstalledProduct(bool folderNamed, bool showBox) {
   QLMScriptEngine& engine = QLMScriptEngine::Instance();
   InstalledProduct installed;
-  const bool found =
-      FindInstalledProduct(engine.GetGlobalString("global_product_id"), installed);
+  const bool found = FindInstalledProduct(engine.GetGlobalString("global_product_id"), installed);
   engine.SetGlobalString("global_installed_version", installed.version);
   engine.SetGlobalString("global_installed_path", installed.location);
   if (!found) return UpgradeVerdict::kGoOn;
@@ -31,7 +30,8 @@ UpgradeVerdict CheckInstalledProduct(bool folderNamed, bool showBox) {
                                        {L"version", installed.version}});
     DebugLine(L"%s\r\n", text.c_str());
     if (showBox) {
-      ShowMessageBox(nullptr, text, HostText("upgrade.downgrade.caption"), MB_OK | MB_ICONINFORMATION);
+      ShowMessageBox(nullptr, text, HostText("upgrade.downgrade.caption"),
+                     MB_OK | MB_ICONINFORMATION);
     }
     return UpgradeVerdict::kDowngradeRefused;
   }

@@ -121,7 +121,8 @@ std::vector<std::wstring> RecordLines(const std::wstring& folder) {
   const std::string bytes = ReadFileBytes(folder + L"\\Uninstall.rec");
   std::vector<std::wstring> lines;
   if (bytes.size() < 2) return lines;
-  const std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
+  const std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data() + 2),
+                          (bytes.size() - 2) / 2);
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find(L"\r\n", start);
@@ -132,6 +133,41 @@ std::vector<std::wstring> RecordLines(const std::wstring& folder) {
   if (!lines.empty()) lines.erase(lines.begin());
   return lines;
 }
+
+// Writes `folder`\Uninstall.rec with the header and `lines` (each ending with "\r\n").
+bool WriteRecord(const std::wstring& folder, const std::wstring& lines) {
+  const std::wstring text = L"\xFEFFQLMSetup record 1\r\n" + lines;
+  return WriteFileBytes(
+      folder + L"\\Uninstall.rec",
+      std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t)));
+}
+
+// A folder that a user made before anybody installed there, with a record naming a file
+// outside it (`sentinel`, which exists); both go when the test ends.
+class PlantedFolder {
+ public:
+  PlantedFolder(std::wstring folder, std::wstring sentinelFolder)
+      : folder_(std::move(folder)), sentinelFolder_(std::move(sentinelFolder)) {
+    Remove();
+    CreateDirectoryW(folder_.c_str(), nullptr);
+    CreateDirectoryW(sentinelFolder_.c_str(), nullptr);
+    planted_ = WriteFileBytes(Sentinel(), "stays") &&
+               WriteRecord(folder_, L"file\t" + Sentinel() + L"\r\n");
+  }
+  ~PlantedFolder() { Remove(); }
+  bool Planted() const { return planted_; }
+  const std::wstring& Folder() const { return folder_; }
+  std::wstring Sentinel() const { return sentinelFolder_ + L"\\victim.dll"; }
+
+ private:
+  void Remove() {
+    RemoveTree(folder_);
+    RemoveTree(sentinelFolder_);
+  }
+  std::wstring folder_;
+  std::wstring sentinelFolder_;
+  bool planted_ = false;
+};
 
 void Uninstall() {
   const std::wstring quiet = MachineString(kUninstallKey, L"QuietUninstallString");
@@ -203,7 +239,8 @@ TEST_P(FailedInstallation, LeavesTheMachineAsItWas) {
   TempFolder temp(L"qlmlife");
   const std::wstring locked = temp / L"locked.txt";
   ASSERT_TRUE(WriteFileBytes(locked, "locked"));
-  UniqueHandle hold(CreateFileW(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  UniqueHandle hold(
+      CreateFileW(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
   DWORD code = 0;
   if (c.failAt) {
     MessageBoxAnswerer errorBox(StarterText("script_error.caption"), IDOK);
@@ -351,7 +388,8 @@ TEST_F(Lifecycle, TheSameVersionAgainIsARepair) {
   const std::vector<std::wstring> first = RecordLines(ProductFolder());
   DeleteFileW((ProductFolder() + L"\\ReadMe.txt").c_str());
   ASSERT_EQ(Install(L"qlm_starter_1_1"), 0u);
-  EXPECT_TRUE(FileExists(ProductFolder() + L"\\ReadMe.txt")) << "a repair puts back what is missing";
+  EXPECT_TRUE(FileExists(ProductFolder() + L"\\ReadMe.txt"))
+      << "a repair puts back what is missing";
   EXPECT_EQ(RecordLines(ProductFolder()), first);
 }
 
@@ -450,23 +488,22 @@ TEST_F(Lifecycle, AnUninstallerOfAnotherFolderLeavesTheRegisteredInstallationAlo
                    L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\My Product Copy");
   });
   ASSERT_EQ(SHCreateDirectoryExW(nullptr, copy.c_str(), nullptr), ERROR_SUCCESS);
-  for (const wchar_t* name : {L"ReadMe.txt", L"Uninstall.exe", L"Global_var.luac",
-                              L"UninstScript.luac"}) {
-    ASSERT_TRUE(CopyFileW((ProductFolder() + L"\\" + name).c_str(), (copy + L"\\" + name).c_str(),
-                          FALSE));
+  for (const wchar_t* name :
+       {L"ReadMe.txt", L"Uninstall.exe", L"Global_var.luac", L"UninstScript.luac"}) {
+    ASSERT_TRUE(
+        CopyFileW((ProductFolder() + L"\\" + name).c_str(), (copy + L"\\" + name).c_str(), FALSE));
   }
   // Its record names its own files, and the product's shortcuts and keys as the original's does.
-  std::wstring record = L"\xFEFFQLMSetup record 1\r\n";
+  std::wstring record;
   for (std::wstring line : RecordLines(ProductFolder())) {
     const std::wstring from = ProductFolder();
-    for (size_t at = line.find(from); at != std::wstring::npos; at = line.find(from, at + copy.size())) {
+    for (size_t at = line.find(from); at != std::wstring::npos;
+         at = line.find(from, at + copy.size())) {
       line.replace(at, from.size(), copy);
     }
     record += line + L"\r\n";
   }
-  ASSERT_TRUE(WriteFileBytes(copy + L"\\Uninstall.rec",
-                             std::string(reinterpret_cast<const char*>(record.data()),
-                                         record.size() * sizeof(wchar_t))));
+  ASSERT_TRUE(WriteRecord(copy, record));
   const std::wstring copyEntry =
       L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\My Product Copy";
   SetMachineString(copyEntry, L"InstallLocation", copy);
@@ -496,8 +533,10 @@ TEST_F(Lifecycle, WhateverTheRecordSaysNothingOutsideTheProductIsTouched) {
     RemoveTree(ProductFolder() + L" Data");
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\QLMSentinel");
   });
-  ASSERT_EQ(SHCreateDirectoryExW(nullptr, (sentinels + L"\\Config.Msi").c_str(), nullptr), ERROR_SUCCESS);
-  ASSERT_EQ(SHCreateDirectoryExW(nullptr, (ProductFolder() + L" Data").c_str(), nullptr), ERROR_SUCCESS);
+  ASSERT_EQ(SHCreateDirectoryExW(nullptr, (sentinels + L"\\Config.Msi").c_str(), nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(SHCreateDirectoryExW(nullptr, (ProductFolder() + L" Data").c_str(), nullptr),
+            ERROR_SUCCESS);
   const std::wstring product = ProductFolder();
   const std::wstring shortName = [&] {
     wchar_t buffer[MAX_PATH] = {};
@@ -505,8 +544,8 @@ TEST_F(Lifecycle, WhateverTheRecordSaysNothingOutsideTheProductIsTouched) {
     return std::wstring(buffer);
   }();
   const struct {
-    std::wstring entry;      // the record's line
-    std::wstring sentinel;   // a file or folder that must stay ("" for registry cases)
+    std::wstring entry;     // the record's line
+    std::wstring sentinel;  // a file or folder that must stay ("" for registry cases)
   } cases[] = {
       {L"file\t" + sentinels + L"\\x.dll", sentinels + L"\\x.dll"},
       {L"file\t\\\\?\\" + sentinels + L"\\question.txt", sentinels + L"\\question.txt"},
@@ -534,12 +573,10 @@ TEST_F(Lifecycle, WhateverTheRecordSaysNothingOutsideTheProductIsTouched) {
   RegCloseKey(empty);
 
   // The tampered lines come first, so the removal, going backwards, meets them last.
-  std::wstring record = L"\xFEFFQLMSetup record 1\r\n";
+  std::wstring record;
   for (const auto& c : cases) record += c.entry + L"\r\n";
   for (const std::wstring& line : RecordLines(product)) record += line + L"\r\n";
-  ASSERT_TRUE(WriteFileBytes(product + L"\\Uninstall.rec",
-                             std::string(reinterpret_cast<const char*>(record.data()),
-                                         record.size() * sizeof(wchar_t))));
+  ASSERT_TRUE(WriteRecord(product, record));
   SetMachineString(kUninstallKey, L"QLMSetupIntegrity", Integrity(product));
   SnapshotScope outsideScope{{sentinels, product + L" Data"}, {}, {L"Software\\QLMSentinel"}};
   outsideScope.restartDeletions = false;
@@ -576,24 +613,14 @@ TEST_F(Lifecycle, WhateverTheRecordSaysNothingOutsideTheProductIsTouched) {
 // entry vouching for them and cannot show that only administrators wrote them: it refuses.
 TEST_F(Lifecycle, PlantedRecordAndChunksAreRefused) {
   ASSERT_EQ(Install(L"qlm_starter_1_1"), 0u);
-  const std::wstring planted = L"C:\\QLMPlanted";
-  const std::wstring sentinel = L"C:\\QLMSentinelPlanted\\victim.dll";
-  RemoveTree(planted);
-  auto remove = MakeScopeGuard([&] {
-    RemoveTree(planted);
-    RemoveTree(L"C:\\QLMSentinelPlanted");
-  });
-  ASSERT_TRUE(CreateDirectoryW(planted.c_str(), nullptr));
-  ASSERT_TRUE(CreateDirectoryW(L"C:\\QLMSentinelPlanted", nullptr));
-  ASSERT_TRUE(WriteFileBytes(sentinel, "stays"));
+  const PlantedFolder folder(L"C:\\QLMPlanted", L"C:\\QLMSentinelPlanted");
+  ASSERT_TRUE(folder.Planted());
+  const std::wstring& planted = folder.Folder();
+  const std::wstring sentinel = folder.Sentinel();
   for (const wchar_t* name : {L"Uninstall.exe", L"Global_var.luac", L"UninstScript.luac"}) {
-    ASSERT_TRUE(CopyFileW((ProductFolder() + L"\\" + name).c_str(), (planted + L"\\" + name).c_str(),
-                          FALSE));
+    ASSERT_TRUE(CopyFileW((ProductFolder() + L"\\" + name).c_str(),
+                          (planted + L"\\" + name).c_str(), FALSE));
   }
-  const std::wstring record = L"\xFEFFQLMSetup record 1\r\nfile\t" + sentinel + L"\r\n";
-  ASSERT_TRUE(WriteFileBytes(planted + L"\\Uninstall.rec",
-                             std::string(reinterpret_cast<const char*>(record.data()),
-                                         record.size() * sizeof(wchar_t))));
   const ProcessResult run =
       RunProcess(L"\"" + planted + L"\\Uninstall.exe\" /UninstallSilent true", 120000);
   ASSERT_TRUE(run.finished);
@@ -608,23 +635,14 @@ TEST_F(Lifecycle, PlantedRecordAndChunksAreRefused) {
 // the planted one, the folder gets the administrators' access list, and the uninstall that
 // follows leaves the file alone.
 TEST_F(Lifecycle, APlantedRecordInTheChosenFolderIsNeverObeyed) {
-  const std::wstring folder = L"C:\\QLMUserMade";
-  const std::wstring sentinel = L"C:\\QLMSentinelChosen\\victim.dll";
-  RemoveTree(folder);
-  auto remove = MakeScopeGuard([&] {
-    RemoveTree(folder);
-    RemoveTree(L"C:\\QLMSentinelChosen");
-  });
-  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
-  ASSERT_TRUE(CreateDirectoryW(L"C:\\QLMSentinelChosen", nullptr));
-  ASSERT_TRUE(WriteFileBytes(sentinel, "stays"));
-  const std::wstring planted = L"\xFEFFQLMSetup record 1\r\nfile\t" + sentinel + L"\r\n";
-  ASSERT_TRUE(WriteFileBytes(folder + L"\\Uninstall.rec",
-                             std::string(reinterpret_cast<const char*>(planted.data()),
-                                         planted.size() * sizeof(wchar_t))));
+  const PlantedFolder planted(L"C:\\QLMUserMade", L"C:\\QLMSentinelChosen");
+  ASSERT_TRUE(planted.Planted());
+  const std::wstring& folder = planted.Folder();
+  const std::wstring sentinel = planted.Sentinel();
   {
     DebugCapture capture(DebugCapture::Scope::kWithChildProcesses);
-    ASSERT_EQ(Install(L"qlm_starter_1_1", L"/VERYSILENT /SUPPRESSMSGBOXES /DIR=\"" + folder + L"\""), 0u);
+    ASSERT_EQ(
+        Install(L"qlm_starter_1_1", L"/VERYSILENT /SUPPRESSMSGBOXES /DIR=\"" + folder + L"\""), 0u);
     capture.Settle();
     EXPECT_TRUE(capture.Contains("vd qlmsetup: " + WideToUtf8(folder) +
                                  " is for administrators to change\r\n"))

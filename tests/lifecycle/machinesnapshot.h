@@ -18,9 +18,9 @@ struct MachineSnapshot {
 };
 
 struct SnapshotScope {
-  std::vector<std::wstring> folders;       // taken recursively
-  std::vector<std::wstring> files;         // single files (shortcuts)
-  std::vector<std::wstring> machineKeys;   // below HKLM (the 32-bit view), recursively
+  std::vector<std::wstring> folders;      // taken recursively
+  std::vector<std::wstring> files;        // single files (shortcuts)
+  std::vector<std::wstring> machineKeys;  // below HKLM (the 32-bit view), recursively
   // Shortcut files compared by presence only (their bytes carry times of the installation).
   bool shortcutPresenceOnly = false;
   // The paths of the deletions at the next restart, each as "pending:<path>" (an uninstall

@@ -56,9 +56,13 @@ bool IsWritableOnlyByAdministrators(HANDLE item) {
       onlyAdministrators = false;
       break;
     }
-    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE)) continue;
+    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE)) {
+      continue;
+    }
     auto* allowed = reinterpret_cast<ACCESS_ALLOWED_ACE*>(header);
-    if ((allowed->Mask & kWriting) && !IsAdministrative(&allowed->SidStart)) onlyAdministrators = false;
+    if ((allowed->Mask & kWriting) && !IsAdministrative(&allowed->SidStart)) {
+      onlyAdministrators = false;
+    }
   }
   LocalFree(descriptor);
   return onlyAdministrators;

@@ -27,7 +27,8 @@ struct Bcrypt {
 
   HMODULE module;
   OpenProvider openProvider = LookUpFunction<OpenProvider>(module, "BCryptOpenAlgorithmProvider");
-  CloseProvider closeProvider = LookUpFunction<CloseProvider>(module, "BCryptCloseAlgorithmProvider");
+  CloseProvider closeProvider =
+      LookUpFunction<CloseProvider>(module, "BCryptCloseAlgorithmProvider");
   CreateHash createHash = LookUpFunction<CreateHash>(module, "BCryptCreateHash");
   HashData hashData = LookUpFunction<HashData>(module, "BCryptHashData");
   FinishHash finishHash = LookUpFunction<FinishHash>(module, "BCryptFinishHash");

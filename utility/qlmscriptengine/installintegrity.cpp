@@ -24,7 +24,8 @@ std::wstring StringValue(HKEY key, const wchar_t* name) {
     return std::wstring();
   }
   std::vector<wchar_t> text(size / sizeof(wchar_t) + 1, L'\0');
-  if (RegGetValueW(key, nullptr, name, RRF_RT_REG_SZ, nullptr, text.data(), &size) != ERROR_SUCCESS) {
+  if (RegGetValueW(key, nullptr, name, RRF_RT_REG_SZ, nullptr, text.data(), &size) !=
+      ERROR_SUCCESS) {
     return std::wstring();
   }
   return text.data();
@@ -85,7 +86,9 @@ bool IsTrustedInstallFile(const std::wstring& folder, const std::wstring& fileNa
   if (!integrity.empty()) {
     const std::wstring expected = IntegrityHash(integrity, fileName);
     const bool same = !expected.empty() && expected == Sha256Hex(bytes.data(), bytes.size());
-    if (!same) DebugLine(L"%s\\%s is not the file its installation wrote\r\n", folder.c_str(), fileName.c_str());
+    if (!same)
+      DebugLine(L"%s\\%s is not the file its installation wrote\r\n", folder.c_str(),
+                fileName.c_str());
     return same;
   }
   const bool adminOnly = IsWritableOnlyByAdministrators(file);

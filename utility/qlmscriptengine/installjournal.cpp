@@ -64,7 +64,9 @@ bool ReadJournal(HANDLE file, std::vector<JournalEntry>& entries) {
   std::string text;
   char buffer[65536];
   DWORD read = 0;
-  while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read != 0) text.append(buffer, read);
+  while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read != 0) {
+    text.append(buffer, read);
+  }
   size_t start = 0;
   bool header = true;
   while (start < text.size()) {
@@ -148,8 +150,9 @@ bool InstallJournal::Open() {
                           FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   const std::string header = std::string(kJournalHeader) + "\n";
   DWORD written = 0;
-  if (!file_ || !WriteFile(file_.Get(), header.data(), static_cast<DWORD>(header.size()), &written,
-                           nullptr) ||
+  if (!file_ ||
+      !WriteFile(file_.Get(), header.data(), static_cast<DWORD>(header.size()), &written,
+                 nullptr) ||
       !WriteJournalPointer(pointerRoot_, product_, folder_)) {
     DebugLine(L"journal: %s cannot be written (error %lu)\r\n", folder_.c_str(), GetLastError());
     file_.Reset();
@@ -357,14 +360,16 @@ bool InstallJournal::NoteKeyTree(HKEY root, const std::wstring& rootName, const 
   std::vector<wchar_t> name(16384);
   for (DWORD i = 0;; ++i) {
     DWORD units = static_cast<DWORD>(name.size());
-    const LONG status = RegEnumValueW(opened.Get(), i, name.data(), &units, nullptr, nullptr, nullptr, nullptr);
+    const LONG status =
+        RegEnumValueW(opened.Get(), i, name.data(), &units, nullptr, nullptr, nullptr, nullptr);
     if (status == ERROR_NO_MORE_ITEMS) break;
     if (status != ERROR_SUCCESS) return false;
     if (!NoteValue(rootName, key, std::wstring(name.data(), units))) return false;
   }
   for (DWORD i = 0;; ++i) {
     DWORD units = static_cast<DWORD>(name.size());
-    const LONG status = RegEnumKeyExW(opened.Get(), i, name.data(), &units, nullptr, nullptr, nullptr, nullptr);
+    const LONG status =
+        RegEnumKeyExW(opened.Get(), i, name.data(), &units, nullptr, nullptr, nullptr, nullptr);
     if (status == ERROR_NO_MORE_ITEMS) break;
     if (status != ERROR_SUCCESS) return false;
     if (!NoteKeyTree(root, rootName, key + L"\\" + std::wstring(name.data(), units))) return false;
@@ -443,8 +448,9 @@ void InstallJournal::Commit() {
     WriteFile(file_.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
     FlushFileBuffers(file_.Get());
     const auto count = [this](JournalKind kind) {
-      return static_cast<unsigned>(std::count_if(entries_.begin(), entries_.end(),
-                                                 [kind](const JournalEntry& e) { return e.kind == kind; }));
+      return static_cast<unsigned>(
+          std::count_if(entries_.begin(), entries_.end(),
+                        [kind](const JournalEntry& e) { return e.kind == kind; }));
     };
     DebugLine(L"journal: committed %u changes (%u files kept aside, %u copied)\r\n",
               static_cast<unsigned>(entries_.size()), count(JournalKind::kAside),

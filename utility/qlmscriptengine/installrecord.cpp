@@ -22,7 +22,8 @@ std::vector<std::wstring> SplitTabs(const std::wstring& line) {
   size_t start = 0;
   for (;;) {
     const size_t tab = line.find(L'\t', start);
-    parts.push_back(line.substr(start, tab == std::wstring::npos ? std::wstring::npos : tab - start));
+    parts.push_back(
+        line.substr(start, tab == std::wstring::npos ? std::wstring::npos : tab - start));
     if (tab == std::wstring::npos) return parts;
     start = tab + 1;
   }
@@ -43,7 +44,8 @@ std::wstring RecordLine(const std::vector<std::wstring>& fields) {
   return line + L"\r\n";
 }
 
-bool ParseRecord(const std::string& bytes, std::vector<RecordEntry>& entries, std::wstring& reason) {
+bool ParseRecord(const std::string& bytes, std::vector<RecordEntry>& entries,
+                 std::wstring& reason) {
   entries.clear();
   if (bytes.size() % 2 != 0) {
     reason = L"is no install record (not UTF-16 text)";

@@ -7,20 +7,20 @@
 #include <vector>
 
 enum class JournalKind {
-  kFolder,        // folder: a folder the installation created
-  kFile,          // file: a file the installation created
-  kAside,         // aside <path> <backup>: an item that was there, moved to the backup
-  kCopy,          // copy <path> <backup>: a file that was there, copied to the backup
-  kMoved,         // moved <from> <to>: an item the installation renamed
-  kRemovedFolder, // removedfolder <path>: an empty folder the installation removed
-  kKey,           // key <root> <key>: a registry key the installation created
-  kValue,         // value <root> <key> <name> <type> <data>: a value's old state (type "-":
-                  // it did not exist), data in hexadecimal
-  kRemovedKey,    // removedkey <root> <key>: a registry key the installation removed
-  kRestart,       // restart <path>: a deletion registered for the next restart
-  kSecurity,      // security <path> <descriptor>: an access list replaced, its old SDDL
-  kBackupFolder,  // backupfolder <path>: a private folder for backups on another volume
-  kCommitted,     // committed: the installation is complete; only the backups remain to go
+  kFolder,         // folder: a folder the installation created
+  kFile,           // file: a file the installation created
+  kAside,          // aside <path> <backup>: an item that was there, moved to the backup
+  kCopy,           // copy <path> <backup>: a file that was there, copied to the backup
+  kMoved,          // moved <from> <to>: an item the installation renamed
+  kRemovedFolder,  // removedfolder <path>: an empty folder the installation removed
+  kKey,            // key <root> <key>: a registry key the installation created
+  kValue,          // value <root> <key> <name> <type> <data>: a value's old state (type "-":
+                   // it did not exist), data in hexadecimal
+  kRemovedKey,     // removedkey <root> <key>: a registry key the installation removed
+  kRestart,        // restart <path>: a deletion registered for the next restart
+  kSecurity,       // security <path> <descriptor>: an access list replaced, its old SDDL
+  kBackupFolder,   // backupfolder <path>: a private folder for backups on another volume
+  kCommitted,      // committed: the installation is complete; only the backups remain to go
 };
 
 struct JournalEntry {

@@ -25,9 +25,8 @@ bool CreateJournalFolder(std::wstring& folder, HKEY& pointerRoot) {
   pointerRoot = elevated ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
   std::wstring parent = base;
   if (parent.empty() || parent.back() != L'\\') parent += L'\\';
-  return CreatePrivateFolder(parent,
-                             L"QLMRollback-" + std::to_wstring(GetCurrentProcessId()) + L"-",
-                             folder);
+  return CreatePrivateFolder(
+      parent, L"QLMRollback-" + std::to_wstring(GetCurrentProcessId()) + L"-", folder);
 }
 
 bool WriteJournalPointer(HKEY root, const std::wstring& product, const std::wstring& folder) {

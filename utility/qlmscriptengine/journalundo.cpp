@@ -13,8 +13,7 @@
 
 namespace {
 
-constexpr wchar_t kSessionManagerKey[] =
-    L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+constexpr wchar_t kSessionManagerKey[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
 constexpr wchar_t kPendingRenames[] = L"PendingFileRenameOperations";
 
 bool Exists(const std::wstring& path) {
@@ -138,9 +137,9 @@ void CancelRestartDeletion(const std::wstring& path) {
   bool changed = false;
   for (size_t i = 0; i + 1 < strings.size(); i += 2) {
     const std::wstring& source = strings[i];
-    const bool ours = strings[i + 1].empty() && source.size() > 4 &&
-                      CompareStringOrdinal(source.c_str() + 4, -1, path.c_str(), -1, TRUE) ==
-                          CSTR_EQUAL;
+    const bool ours =
+        strings[i + 1].empty() && source.size() > 4 &&
+        CompareStringOrdinal(source.c_str() + 4, -1, path.c_str(), -1, TRUE) == CSTR_EQUAL;
     if (ours) {
       changed = true;
       continue;
@@ -174,16 +173,18 @@ void RestoreSecurity(const std::wstring& path, const std::wstring& sddl) {
     return;
   }
   const SECURITY_INFORMATION what =
-      DACL_SECURITY_INFORMATION | ((control & SE_DACL_PROTECTED) ? PROTECTED_DACL_SECURITY_INFORMATION
-                                                                 : UNPROTECTED_DACL_SECURITY_INFORMATION);
+      DACL_SECURITY_INFORMATION |
+      ((control & SE_DACL_PROTECTED) ? PROTECTED_DACL_SECURITY_INFORMATION
+                                     : UNPROTECTED_DACL_SECURITY_INFORMATION);
   SetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT, what, nullptr, nullptr,
                         present ? acl : nullptr, nullptr);
 }
 
 }  // namespace
 
-bool ForEachFolderItem(const std::wstring& folder,
-                       const std::function<bool(const std::wstring& path, DWORD attributes)>& visit) {
+bool ForEachFolderItem(
+    const std::wstring& folder,
+    const std::function<bool(const std::wstring& path, DWORD attributes)>& visit) {
   WIN32_FIND_DATAW entry;
   HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &entry);
   if (find == INVALID_HANDLE_VALUE) return true;
@@ -225,7 +226,9 @@ void UndoJournalEntry(const JournalEntry& entry) {
       PutBack(f[1], f[0], MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED);
       break;
     case JournalKind::kMoved:
-      if (Exists(f[1]) && !Exists(f[0])) MoveFileExW(f[1].c_str(), f[0].c_str(), MOVEFILE_COPY_ALLOWED);
+      if (Exists(f[1]) && !Exists(f[0])) {
+        MoveFileExW(f[1].c_str(), f[0].c_str(), MOVEFILE_COPY_ALLOWED);
+      }
       break;
     case JournalKind::kRemovedFolder:
       CreateDirectoryW(f[0].c_str(), nullptr);

@@ -20,5 +20,6 @@ bool RemoveJournalItem(const std::wstring& path);
 
 // Calls `visit` with each item of `folder` (not "." and "..") and its attributes as the listing
 // gives them, until it returns false; false then.
-bool ForEachFolderItem(const std::wstring& folder,
-                       const std::function<bool(const std::wstring& path, DWORD attributes)>& visit);
+bool ForEachFolderItem(
+    const std::wstring& folder,
+    const std::function<bool(const std::wstring& path, DWORD attributes)>& visit);

@@ -123,8 +123,8 @@ int CreateRecord(lua_State* L) {
   if (!InstallJournal::Instance().BeforeFileWrite(path)) {
     return RaiseError(L, L"cannot create the install record " + path);
   }
-  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   const std::wstring text = L"\xFEFF" + RecordLine({Utf8ToWide(kRecordHeader)});
   DWORD written = 0;
   const DWORD bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
@@ -220,8 +220,8 @@ int Harden(lua_State* L) {
   const std::wstring folder = WideArgument(L, 1);
   if (!ProcessIsElevated() || InsideProgramFiles(folder)) return PushBoolean(L, false);
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kAdministratorsOnlyAccess, SDDL_REVISION_1,
-                                                            &descriptor, nullptr)) {
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(
+          kAdministratorsOnlyAccess, SDDL_REVISION_1, &descriptor, nullptr)) {
     return RaiseError(L, L"cannot protect the installation folder " + folder);
   }
   BOOL present = FALSE;
@@ -230,12 +230,15 @@ int Harden(lua_State* L) {
   GetSecurityDescriptorDacl(descriptor, &present, &acl, &defaulted);
   const bool journaled = InstallJournal::Instance().BeforeSecurityChange(folder);
   const DWORD status =
-      journaled ? SetNamedSecurityInfoW(const_cast<wchar_t*>(folder.c_str()), SE_FILE_OBJECT,
-                                        DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                                        nullptr, nullptr, acl, nullptr)
-                : ERROR_ACCESS_DENIED;
+      journaled
+          ? SetNamedSecurityInfoW(const_cast<wchar_t*>(folder.c_str()), SE_FILE_OBJECT,
+                                  DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                  nullptr, nullptr, acl, nullptr)
+          : ERROR_ACCESS_DENIED;
   LocalFree(descriptor);
-  if (status != ERROR_SUCCESS) return RaiseError(L, L"cannot protect the installation folder " + folder);
+  if (status != ERROR_SUCCESS) {
+    return RaiseError(L, L"cannot protect the installation folder " + folder);
+  }
   DebugLine(L"qlmsetup: %s is for administrators to change\r\n", folder.c_str());
   return PushBoolean(L, true);
 }

@@ -58,8 +58,8 @@ std::wstring ProductInstanceName() {
 bool FindInstalledProduct(const std::wstring& id, InstalledProduct& product) {
   if (id.empty()) return false;
   const std::wstring key = kUninstallEntries + id;
-  for (const auto& root : {std::make_pair(L"HKLM", HKEY_LOCAL_MACHINE),
-                           std::make_pair(L"HKCU", HKEY_CURRENT_USER)}) {
+  for (const auto& root :
+       {std::make_pair(L"HKLM", HKEY_LOCAL_MACHINE), std::make_pair(L"HKCU", HKEY_CURRENT_USER)}) {
     if (!RegistryKeyExists(root.second, key)) continue;
     product.root = root.first;
     product.location = StringValue(root.second, key, L"InstallLocation");

@@ -101,7 +101,8 @@ class Remover {
     }
     if (!scope_.ownsRegistration) return false;
     for (const std::wstring& folder : scope_.shortcutFolders) {
-      if (!folder.empty() && PathBelow(path, folder, &relative) && (!file || IsShortcutFile(path))) {
+      if (!folder.empty() && PathBelow(path, folder, &relative) &&
+          (!file || IsShortcutFile(path))) {
         anchor = folder;
         return true;
       }
@@ -119,7 +120,9 @@ class Remover {
     if (journal_.Armed()) {
       ItemKind kind = ItemKind::kMissing;
       const AnchorResult inspected = root.Inspect(relative, &kind);
-      if (inspected.status == AnchorStatus::kBehindLink) return Skip(L"file " + recorded + L" (behind a link)");
+      if (inspected.status == AnchorStatus::kBehindLink) {
+        return Skip(L"file " + recorded + L" (behind a link)");
+      }
       if (!inspected.Done() || kind == ItemKind::kMissing || kind == ItemKind::kFolder) return;
       switch (journal_.BeforeRemoval(path)) {
         case InstallJournal::Removal::kDone:
@@ -160,7 +163,8 @@ class Remover {
   }
 
   // Removes the folder `name` of `parent` when it is empty.
-  void EmptyFolder(const AnchoredFolder& parent, const std::wstring& name, const std::wstring& path) {
+  void EmptyFolder(const AnchoredFolder& parent, const std::wstring& name,
+                   const std::wstring& path) {
     if (journal_.Armed()) {
       AnchoredFolder folder;
       std::vector<FolderEntry> items;
@@ -206,7 +210,9 @@ class Remover {
     if (!scope_.ownsRegistration) return 0;
     for (const auto& owned : scope_.keys) {
       if (owned.first != root || owned.second.empty()) continue;
-      if (SameText(key, owned.second) || StartsWithIgnoringCase(key, owned.second + L"\\")) return 1;
+      if (SameText(key, owned.second) || StartsWithIgnoringCase(key, owned.second + L"\\")) {
+        return 1;
+      }
       if (StartsWithIgnoringCase(owned.second, key + L"\\")) return 2;
     }
     return 0;
@@ -217,7 +223,9 @@ class Remover {
     if (rootKey == nullptr || KeyPlace(root, key) != 1) {
       return Skip(L"value " + root + L"\\" + key + L"\\" + name);
     }
-    if (!journal_.BeforeValueChange(root, key, name)) return Fail(root + L"\\" + key, ERROR_ACCESS_DENIED);
+    if (!journal_.BeforeValueChange(root, key, name)) {
+      return Fail(root + L"\\" + key, ERROR_ACCESS_DENIED);
+    }
     RestoreValueState(rootKey, key, name, RegistryValueState());
   }
 
@@ -226,7 +234,9 @@ class Remover {
     if (rootKey == nullptr || KeyPlace(root, key) == 0) return Skip(L"key " + root + L"\\" + key);
     if (journal_.Armed()) {
       if (!RegistryKeyIsEmpty(rootKey, key)) return;
-      if (!journal_.BeforeKeyRemoval(root, key)) return Fail(root + L"\\" + key, ERROR_ACCESS_DENIED);
+      if (!journal_.BeforeKeyRemoval(root, key)) {
+        return Fail(root + L"\\" + key, ERROR_ACCESS_DENIED);
+      }
     }
     DeleteKeyIfEmpty(rootKey, key);
   }
@@ -251,7 +261,8 @@ std::wstring CanonicalRecordPath(const std::wstring& recorded) {
       break;
     }
   }
-  const bool drive = path.size() >= 3 && std::iswalpha(path[0]) && path[1] == L':' && path[2] == L'\\';
+  const bool drive =
+      path.size() >= 3 && std::iswalpha(path[0]) && path[1] == L':' && path[2] == L'\\';
   if (!drive || path.find(L':', 2) != std::wstring::npos) return std::wstring();
   wchar_t full[MAX_PATH * 2] = {};
   const DWORD units = GetFullPathNameW(path.c_str(), MAX_PATH * 2, full, nullptr);

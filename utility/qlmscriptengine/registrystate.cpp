@@ -21,7 +21,7 @@ HKEY RegistryRoot(const std::wstring& name) {
     HKEY key;
   };
   static const RootName kRoots[] = {
-      {L"HKCR", HKEY_CLASSES_ROOT}, {L"HKCU", HKEY_CURRENT_USER}, {L"HKLM", HKEY_LOCAL_MACHINE},
+      {L"HKCR", HKEY_CLASSES_ROOT}, {L"HKCU", HKEY_CURRENT_USER},   {L"HKLM", HKEY_LOCAL_MACHINE},
       {L"HKU", HKEY_USERS},         {L"HKCC", HKEY_CURRENT_CONFIG},
   };
   for (const RootName& root : kRoots) {
@@ -69,9 +69,9 @@ bool RestoreValueState(HKEY root, const std::wstring& key, const std::wstring& n
     return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
   }
   HKEY created = nullptr;
-  if (root == nullptr || RegCreateKeyExW(root, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                         KEY_SET_VALUE, nullptr, &created,
-                                         nullptr) != ERROR_SUCCESS) {
+  if (root == nullptr ||
+      RegCreateKeyExW(root, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
+                      nullptr, &created, nullptr) != ERROR_SUCCESS) {
     return false;
   }
   const LONG status = RegSetValueExW(created, name.c_str(), 0, state.type, state.data.data(),
