@@ -41,8 +41,13 @@ entry() {
     sed -n "s/^ *$1 *REG_[A-Z_]* *//p"
 }
 
-[ -f "$SCHEMAS/manifest.installer.1.10.0.json" ] ||
-  fail "the package manager's schemas are not in $SCHEMAS (set QLM_WINGET_SCHEMAS)"
+# Without the schemas (a checkout without the shared data beside it) everything else is still
+# checked, and the test ends as skipped (77) instead of passing without the validation.
+validated=1
+[ -f "$SCHEMAS/manifest.installer.1.10.0.json" ] || {
+  echo "the package manager's schemas are not in $SCHEMAS (set QLM_WINGET_SCHEMAS): not validated"
+  validated=0
+}
 
 echo "== the starter with its manifest"
 cp -rL "$ROOT/templates/starter" "$work/project"
@@ -51,9 +56,10 @@ QLM="$ROOT" QLM_BUILD="$BUILD" "$work/project/build.sh" "$work/MyProductSetup.ex
   --winget "$work/winget" --winget-id MyCompany.MyProduct \
   --installer-url https://example.com/downloads/MyProductSetup.exe >"$work/build.log" 2>&1 ||
   { cat "$work/build.log" >&2; fail "build.sh failed"; }
-"$PYTHON" "$ROOT/tests/docs/validate_winget.py" "$SCHEMAS" "$work/winget/MyCompany.MyProduct.yaml" \
-  "$work/winget/MyCompany.MyProduct.installer.yaml" \
-  "$work/winget/MyCompany.MyProduct.locale.en-US.yaml" || fail "a manifest breaks the schema"
+[ "$validated" = 0 ] ||
+  "$PYTHON" "$ROOT/tests/docs/validate_winget.py" "$SCHEMAS" "$work/winget/MyCompany.MyProduct.yaml" \
+    "$work/winget/MyCompany.MyProduct.installer.yaml" \
+    "$work/winget/MyCompany.MyProduct.locale.en-US.yaml" || fail "a manifest breaks the schema"
 hash="$(sha256sum "$work/MyProductSetup.exe" | cut -c1-64)"
 [ "$(manifest installer.yaml 'd["Installers"][0]["InstallerSha256"].lower()')" = "$hash" ] ||
   fail "the manifest's hash is not the installer's"
@@ -109,4 +115,8 @@ for case in 'zh_CN.UTF-8:zh 中文' 'en_US.UTF-8:fr été'; do
     >"$work/dbg.out" 2>/dev/null || true
   grep -qF "${case#*:}" "$work/dbg.out" || fail "not in UTF-8 under ${case%%:*}: $(cat "$work/dbg.out")"
 done
+if [ "$validated" = 0 ]; then
+  echo "deploying: every command line of the page works; the manifest was NOT validated"
+  exit 77
+fi
 echo "deploying: manifest valid and true to the installer, every command line of the page works"
